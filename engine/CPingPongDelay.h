@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CDelayLine.h"
+
+#include <atomic>
+
+// Mono-in, stereo-out ping-pong delay. The input enters the left line; what leaves the left
+// line enters the right line unscaled; what leaves the right line returns into the left
+// line scaled by `feedback`. Each line holds half a second.
+//
+// Threading: the settings are plain fields written only by the audio thread while the
+// render call runs (the processor applies parameter laws at the start of a block). Clear()
+// belongs to the audio thread, or to any thread while the render call is stopped; from any
+// other thread use requestClear(), which the render call carries out when it calls
+// applyPendingRequests() at the start of its next block. Nothing is allocated after
+// construction.
+class CPingPongDelay
+{
+public:
+    explicit CPingPongDelay (float sampleRate);
+
+    // reverbBusy: the reverb is being resized, so the wet output is not added (the mix is
+    // about to become silence for this sample anyway).
+    void ProcessSample (float& left, float& right, bool reverbBusy) noexcept;
+
+    // smoothedTime = time, both lines zeroed, writing restarts at 0.
+    void Clear() noexcept;
+
+    // Any thread; never waits.
+    void requestClear() noexcept;
+
+    // Audio thread, at the start of a block: carries out a pending clear. True if it did.
+    bool applyPendingRequests() noexcept;
+
+    // Laws: level = v x v; time = v; feedback = v x 0.95; spread = v.
+    CDelayLine lineLeft;
+    CDelayLine lineRight;
+    float level = 0.0f;
+    float time = 0.0f;       // fraction of the line length
+    float feedback = 0.0f;
+    float spread = 0.0f;     // right-line time factor
+    float outLeft = 0.0f;
+    float outRight = 0.0f;
+    float smoothedTime = 0.0f;
+    float timeCoef;
+    float smoothedLevel = 0.0f;
+    float levelKeep = 0.99f;
+    float levelTake = 1.0f - 0.99f;
+
+private:
+    std::atomic<bool> clearPending { false };
+};

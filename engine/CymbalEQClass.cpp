@@ -1,0 +1,50 @@
+#include "CymbalEQClass.h"
+
+CymbalEQClass::StereoSVF12::StereoSVF12 (float sampleRate, float dampingValue,
+                                         float inputGainValue, Tap tap) noexcept
+    : freqScale (4.0f / sampleRate),
+      quarterRate (sampleRate / 4.0f),
+      damping (dampingValue),
+      inputGain (inputGainValue),
+      outLeft (tap == Tap::high ? &highLeft : &bandLeft),
+      outRight (tap == Tap::high ? &highRight : &bandRight)
+{
+}
+
+void CymbalEQClass::StereoSVF12::CalcStereo() noexcept
+{
+    const float g = cutoff;
+    const float q = damping;
+
+    lowLeft = lowLeft + g * bandLeft;
+    highLeft = inLeft * inputGain - lowLeft - q * bandLeft;
+    bandLeft = bandLeft + g * highLeft;
+
+    lowRight = lowRight + g * bandRight;
+    highRight = inRight * inputGain - lowRight - q * bandRight;
+    bandRight = bandRight + g * highRight;
+}
+
+CymbalEQClass::CymbalEQClass (float sampleRate) noexcept
+    : hiPass (sampleRate, 1.0f, 1.0f, StereoSVF12::Tap::high),
+      midBand (sampleRate, 0.28302187f, 0.531998f, StereoSVF12::Tap::band)
+{
+}
+
+void CymbalEQClass::ProcessSample (float& left, float& right,
+                                   float cymbalLeft, float cymbalRight) noexcept
+{
+    midBand.inLeft = cymbalLeft * midBand.level;
+    midBand.inRight = cymbalRight * midBand.level;
+    (midBand.*midBand.process)();
+
+    const float xL = cymbalLeft + *midBand.outLeft;
+    const float xR = cymbalRight + *midBand.outRight;
+
+    hiPass.inLeft = xL * hiPass.level;
+    hiPass.inRight = xR * hiPass.level;
+    (hiPass.*hiPass.process)();
+
+    left += *hiPass.outLeft * volume;
+    right += *hiPass.outRight * volume;
+}

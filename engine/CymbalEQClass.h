@@ -1,0 +1,52 @@
+#pragma once
+
+// Equaliser of the sampler's stereo cymbal signal: a mid band added to the signal, then a
+// high-pass, scaled by the cymbal volume and added to the drum mix.
+//
+// Threading: the settings are plain fields. Only the audio thread writes them while the
+// render call runs (the processor applies parameter laws at the start of a block), so the
+// per-sample step never sees a torn or half-applied setting.
+class CymbalEQClass
+{
+public:
+    // Stereo state-variable filter, 12 dB per octave. `outLeft`/`outRight` tap the state
+    // that is the filter's output (high or band), so one step serves both uses.
+    class StereoSVF12
+    {
+    public:
+        enum class Tap { high, band };
+
+        StereoSVF12 (float sampleRate, float dampingValue, float inputGainValue, Tap tap) noexcept;
+
+        // The taps point into this object.
+        StereoSVF12 (const StereoSVF12&) = delete;
+        StereoSVF12& operator= (const StereoSVF12&) = delete;
+
+        // One step for both channels: low += g band; high = in inputGain - low - q band;
+        // band += g high.
+        void CalcStereo() noexcept;
+
+        float freqScale;
+        float quarterRate;
+        float cutoff = 0.0f;
+        float damping;
+        float inputGain;
+        float level = 1.0f;   // the caller multiplies it into the input before the step
+        float inLeft = 0.0f, lowLeft = 0.0f, bandLeft = 0.0f, highLeft = 0.0f;
+        float inRight = 0.0f, lowRight = 0.0f, bandRight = 0.0f, highRight = 0.0f;
+        const float* outLeft;
+        const float* outRight;
+        void (StereoSVF12::*process)() noexcept = &StereoSVF12::CalcStereo;
+    };
+
+    explicit CymbalEQClass (float sampleRate) noexcept;
+
+    // Equalises (cymbalLeft, cymbalRight) and adds it, times `volume`, to (left, right).
+    void ProcessSample (float& left, float& right, float cymbalLeft, float cymbalRight) noexcept;
+
+    // Laws: hiPass.cutoff = v x 0.25 x freqScale x quarterRate;
+    // midBand.cutoff = v x freqScale x quarterRate; midBand.level = v x v x 4 - 1; volume = 2v.
+    StereoSVF12 hiPass;
+    StereoSVF12 midBand;
+    float volume = 0.5f;
+};
