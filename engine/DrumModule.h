@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CADenv.h"
+#include "CLowPass4.h"
+#include "CTriangleOsc.h"
+#include "RandomSource.h"
+
+// One analog-style drum voice (kick, snare or tom): a triangle oscillator with a pitch
+// envelope, white noise, a click transient, a four-pole low-pass and a soft clipper.
+// Monophonic and self-decaying; there are no note-offs.
+class DrumModule
+{
+public:
+    // The selector of CTamber::SetParameter. The percussion module reads Balance as its
+    // modulator frequency and Click as its modulation depth.
+    enum Parameters { Sens, Filter, Pitch, Bend, Decay, Balance, Click };
+
+    // The noise comes from a source shared by every drum module, so the modules together
+    // draw one sequence in a fixed order and a render is repeatable for a given seed.
+    DrumModule (float sampleRate, RandomSource& sharedNoise) noexcept;
+
+    // Starts the envelopes at the level a velocity gives under this module's sensitivity.
+    void Trigger (int velocity, bool resetPhase) noexcept;
+
+    // v is the parameter's value 0..1; a selector outside the enumeration changes nothing.
+    void SetParameter (Parameters parameter, float v) noexcept;
+
+    // One output sample: the stereo contribution and the mono send.
+    void ProcessSample (float& left, float& right, float& send) noexcept;
+
+    // Level of a note: sensitivity 0 plays every velocity at full level.
+    static float VelocityLevel (int velocity, float sensitivity) noexcept
+    {
+        return (static_cast<float> (velocity) / 127.0f) * sensitivity - sensitivity + 1.0f;
+    }
+
+    // Scales into the clipper's knee, bounds to -1..1 and rounds the edges; c = 1 gives 1.
+    static float SoftClip (float s) noexcept;
+
+    CTriangleOsc osc;
+    CADenv ampEnv;    // also drives the pitch envelope
+    CADenv clickEnv;  // fixed times
+    CLowPass4 filter;
+    float sens = 1.0f;
+    float bend = 1.0f;     // -2..2; 0 is no bend
+    float pitch = 400.0f;  // Hz
+    float volume = 1.0f;
+    float panLeft = 1.0f;
+    float panRight = 1.0f;
+    float tone = 1.0f;
+    float noise = 1.0f;
+    float click = 1.0f;    // 0..5
+
+    RandomSource* noiseSource;
+};
