@@ -1,0 +1,33 @@
+#pragma once
+
+#include "NyxTypes.h"
+
+#include <cstdint>
+
+// The data file arrives from a download and is checked only by its size before it is read,
+// so every value that is later used as a count, an index or a file position is checked here
+// before the loader or a voice relies on it.
+namespace Nyx
+{
+    constexpr float minimumSampleRate = 1000.0f;
+    constexpr float maximumSampleRate = 768000.0f;
+    constexpr int32_t modulationSourceCount = 6;  // nothing, wheel, pressure, expression, LFO 1, LFO 2
+    constexpr int32_t roundRobinGroupCount = 4096; // group 0 is "none"
+
+    // The text of the 8 magic bytes (up to the first zero) contains "Nyx".
+    bool HasMagic (const char (&magic)[8]) noexcept;
+
+    // Counts not negative and every modulation source index within the source array.
+    bool HeaderIsUsable (const HeaderStruct& header) noexcept;
+
+    // Byte position where the sample-record table ends.
+    uint64_t TablesEnd (const HeaderStruct& header) noexcept;
+
+    // Key and velocity ranges within 0..127.
+    bool ZoneIsUsable (const KeyZoneStruct& zone) noexcept;
+
+    // Channels 1 or 2, frames not negative, a sane sample rate, the sample's data inside a
+    // file of fileSize bytes, loop points inside the sample, keys and velocities within
+    // 0..127, a round-robin group within its position table.
+    bool SampleIsUsable (const SingleSampleStruct& sample, uint64_t fileSize) noexcept;
+}
