@@ -197,13 +197,18 @@ TEST (CTamber, ProcessSampleMixesInRenderOrderAndDrawsNoisePerDrumModule)
             m.volume = 0.3f + 0.1f * static_cast<float> (i);
             m.panLeft = 1.0f - 0.15f * static_cast<float> (i);
             m.panRight = 0.2f + 0.15f * static_cast<float> (i);
+            m.pitch = 100.0f + 70.0f * static_cast<float> (i);
         }
         t->percussion->panLeft = 0.4f;
+        // Open every filter: at the construction cutoff of 0 nothing would be heard.
+        for (int module = 0; module <= CTamber::percussionIndex; ++module)
+            t->SetParameter (module, DrumModule::Filter, 1.0f);
         for (int note : { 36, 38, 48, 45, 41, 37 })
             t->NoteOn (note, 127);
     }
 
     constexpr int samples = 3000;
+    bool audible = false;
     for (int n = 0; n < samples; ++n)
     {
         float mixL = 123.0f, mixR = 456.0f, sends[6] = {};
@@ -219,11 +224,14 @@ TEST (CTamber, ProcessSampleMixesInRenderOrderAndDrawsNoisePerDrumModule)
             expectR += r;
         }
 
+        audible = audible || sends[0] != 0.0f;
         ASSERT_EQ (mixL, expectL) << "sample " << n;
         ASSERT_EQ (mixR, expectR) << "sample " << n;
         for (int i = 0; i < 6; ++i)
             ASSERT_EQ (sends[i], expectSends[i]) << "sample " << n << " send " << i;
     }
+
+    EXPECT_TRUE (audible);
 
     // Every drum module drew exactly once per sample, sounding or not, from the one source.
     RandomSource reference;
