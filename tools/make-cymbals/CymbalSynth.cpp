@@ -62,10 +62,13 @@ namespace
         double f, low = 0.0, band = 0.0;
     };
 
+    // The channels hear one cymbal from two places: they share the partials' phases up to a
+    // small offset and most of the noise, so the pair is wide but still sums well to mono.
     void synthesiseChannel (const cymbals::Timbre& t, const std::vector<Partial>& partials, double layerAmount,
-                            uint64_t seed, int32_t frames, float* out)
+                            uint64_t sharedSeed, uint64_t ownSeed, int32_t frames, float* out)
     {
-        Uniform random (seed);
+        Uniform shared (sharedSeed);
+        Uniform random (ownSeed);
         const double rate = cymbals::sampleRate;
         const size_t n = partials.size();
 
@@ -73,7 +76,7 @@ namespace
         std::vector<double> re (n), im (n), turnRe (n), turnIm (n);
         for (size_t k = 0; k < n; ++k)
         {
-            const double phase = twoPi * random();
+            const double phase = twoPi * shared() + 1.2 * (random() - 0.5);
             const double weight = partials[k].weight * (0.8 + 0.4 * random());
             re[k] = weight * std::cos (phase);
             im[k] = weight * std::sin (phase);
@@ -102,14 +105,14 @@ namespace
                 re[k] = r;
             }
 
-            const double white = 2.0 * random() - 1.0;
+            const double white = 1.6 * shared() + 1.2 * random() - 1.4;
             double y = tone * partialGain + noiseFilter.process (white) * noiseEnvelope;
             noiseEnvelope *= noiseShrink;
 
             if (i < strikeFrames)
             {
                 const double s = 1.0 - static_cast<double> (i) / strikeFrames;
-                y += (2.0 * random() - 1.0) * s * s * (0.5 + layerAmount);
+                y += (1.6 * shared() + 1.2 * random() - 1.4) * s * s * (0.5 + layerAmount);
             }
             if (i < attackFrames)
                 y *= static_cast<double> (i) / attackFrames;
@@ -151,8 +154,9 @@ namespace cymbals
         Uniform random (seed);
         const std::vector<Partial> partials = makePartials (t, layerAmount, random);
 
-        synthesiseChannel (t, partials, layerAmount, seed ^ 0x1111111111111111ULL, frames, left);
-        synthesiseChannel (t, partials, layerAmount, seed ^ 0x2222222222222222ULL, frames, right);
+        const uint64_t sharedSeed = seed ^ 0x3333333333333333ULL;
+        synthesiseChannel (t, partials, layerAmount, sharedSeed, seed ^ 0x1111111111111111ULL, frames, left);
+        synthesiseChannel (t, partials, layerAmount, sharedSeed, seed ^ 0x2222222222222222ULL, frames, right);
 
         float peak = 0.0f;
         for (int32_t i = 0; i < frames; ++i)
