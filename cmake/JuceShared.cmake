@@ -4,8 +4,8 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-# Debian's framework uses the system's codecs and curl instead of its bundled copies.
-pkg_check_modules(TAMBER_SYSLIBS REQUIRED IMPORTED_TARGET libcurl flac vorbis vorbisenc vorbisfile ogg)
+# Debian's framework uses the system's codecs, image libraries and curl instead of its bundled copies.
+pkg_check_modules(TAMBER_SYSLIBS REQUIRED IMPORTED_TARGET libcurl flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 
 add_library(tamber_juce STATIC)
 target_link_libraries(tamber_juce

@@ -10,7 +10,7 @@ PACKAGES=(
   juce-modules-source
   libasound2-dev libjack-jackd2-dev
   libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev
-  libfreetype-dev libfontconfig1-dev
+  libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

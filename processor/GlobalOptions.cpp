@@ -1,0 +1,72 @@
+// The installation's options (MIDI channel, program changes, octave shift, phase reset and two
+// editor settings) in DataFolder's "Tamber.globals", and their application to the processor.
+#include "PluginProcessor.h"
+
+#include <cstdlib>
+
+namespace
+{
+    // The leading decimal number as atoi reads it: optional blanks and sign, then digits.
+    int leadingNumber (const juce::String& text)
+    {
+        return std::atoi (text.toRawUTF8());
+    }
+
+    int octaveShiftForIndex (int index)
+    {
+        static constexpr int shifts[] = { 0, -12, 12 };
+        return shifts[juce::jlimit (0, 2, index)];
+    }
+}
+
+void TamberAudioProcessor::OpenGlobalOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Tamber";
+    options.filenameSuffix = ".globals";
+    options.folderName = dataFolder;
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+
+    globalOptions = std::make_unique<juce::PropertiesFile> (options);
+    globalOptions->save();
+}
+
+void TamberAudioProcessor::ApplyStoredGlobalOptions()
+{
+    globalOptions->reload();
+
+    midiChannel = leadingNumber (GetGlobalOption ("MidiChannel", "17"));
+    receiveMidiPC = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
+    resetAllPhases = GetGlobalOption ("ResetAllPhases", "0") == "1";
+    octaveShift = octaveShiftForIndex (leadingNumber (GetGlobalOption ("OctaveShift", "0")));
+}
+
+juce::String TamberAudioProcessor::GetGlobalOption (const juce::String& key, const juce::String& defaultValue)
+{
+    const auto stored = globalOptions->getValue (key);
+    return stored.isNotEmpty() ? stored : defaultValue;
+}
+
+void TamberAudioProcessor::SetGlobalOption (const juce::String& key, const juce::String& value)
+{
+    // setValue marks the file changed and restarts its save timer only when the text differs.
+    globalOptions->setValue (key, value);
+
+    if (key.isEmpty())
+        return;
+
+    if (key == "MidiChannel")
+        midiChannel = leadingNumber (value);
+    else if (key == "ReceiveMidiPC")
+        receiveMidiPC = value == "1";
+    else if (key == "OctaveShift")
+        octaveShift = octaveShiftForIndex (leadingNumber (GetGlobalOption ("OctaveShift", "0")));
+    else if (key == "ResetAllPhases")
+        resetAllPhases = value == "1";
+}

@@ -1,0 +1,194 @@
+// Every parameter change ends here: one "UpdateParameter=" message for the editor, then the
+// row's law applied to the engine.
+//
+// A change from the message thread is parked in the parameter inbox and applied by the render
+// call at the start of its next block; a change from the audio thread (a MIDI controller, inside
+// the render call's event phase) is applied at once. Either way every engine field is written
+// on the audio thread only, between two samples, so a law's fields always arrive together.
+#include "PluginProcessor.h"
+
+#include "CLimiter1176.h"
+#include "CMasterLevel.h"
+#include "CMutingSystem.h"
+#include "CPingPongDelay.h"
+#include "CTamber.h"
+#include "CymbalEQClass.h"
+#include "FX_Reverb.h"
+#include "TimeConstant.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    // Module index of a per-module identifier: the number after the prefix, as atoi reads it,
+    // 1..5 the drum modules, anything above 5 the percussion module.
+    int moduleIndexAfter (const juce::String& id, const char* prefix)
+    {
+        const int n = std::atoi (id.substring ((int) std::strlen (prefix)).toRawUTF8());
+        return juce::jlimit (0, (int) CTamber::percussionIndex, n - 1);
+    }
+}
+
+TamberAudioProcessor::ParameterEffect TamberAudioProcessor::effectFor (const juce::String& id)
+{
+    using E = ParameterEffect;
+    struct Prefixed { const char* prefix; E::Kind kind; int setting; };
+
+    static const Prefixed perModule[] = {
+        { "sld_Volume_", E::ModuleVolume, 0 },
+        { "sld_Pan_", E::ModulePan, 0 },
+        { "sld_Filter_", E::ModuleSetting, DrumModule::Filter },
+        { "sld_Sens_", E::ModuleSetting, DrumModule::Sens },
+        { "sld_Pitch_", E::ModuleSetting, DrumModule::Pitch },
+        { "sld_Bend_", E::ModuleSetting, DrumModule::Bend },
+        { "sld_Decay_", E::ModuleSetting, DrumModule::Decay },
+        { "sld_Balance_", E::ModuleSetting, DrumModule::Balance },
+        { "sld_Click_", E::ModuleSetting, DrumModule::Click },
+    };
+
+    if (id == "sld_Volume")
+        return { E::MasterVolume };
+
+    for (const auto& p : perModule)
+        if (id.startsWith (p.prefix))
+            return { p.kind, moduleIndexAfter (id, p.prefix), p.setting };
+
+    if (id == "sld_FM_Amount_6") return { E::ModuleSetting, CTamber::percussionIndex, DrumModule::Click };
+    if (id == "sld_FM_Freq_6")   return { E::ModuleSetting, CTamber::percussionIndex, DrumModule::Balance };
+
+    static const char* const cymbalSlots[] = { "sld_HiHat_Level", "sld_HiHat_Tune", "sld_Crash_Level",
+                                               "sld_Crash_Tune", "sld_Ride_Level", "sld_Ride_Tune" };
+    for (int slot = 0; slot < 6; ++slot)
+        if (id == cymbalSlots[slot])
+            return { E::CymbalUserParameter, slot };
+
+    static const std::pair<const char*, E::Kind> exact[] = {
+        { "sld_Cymbals_HiPass", E::CymbalsHiPass },   { "sld_Cymbals_MidFreq", E::CymbalsMidFreq },
+        { "sld_Cymbals_MidGain", E::CymbalsMidGain }, { "sld_Cymbals_Volume", E::CymbalsVolume },
+        { "btn_Limiter_OnOff", E::LimiterSwitch },    { "sld_Limiter_In", E::LimiterIn },
+        { "sld_Limiter_Out", E::LimiterOut },         { "sld_Limiter_Attack", E::LimiterAttack },
+        { "sld_Limiter_Release", E::LimiterRelease }, { "sld_DelayLevel", E::DelayLevel },
+        { "sld_DelayTime", E::DelayTime },            { "sld_DelayFeedback", E::DelayFeedback },
+        { "sld_DelaySpread", E::DelaySpread },        { "sld_ReverbLevel", E::ReverbLevel },
+        { "sld_ReverbDecay", E::ReverbDecay },        { "sld_ReverbDamp", E::ReverbDamp },
+        { "sld_ReverbSize", E::ReverbSize },
+    };
+    for (const auto& e : exact)
+        if (id == e.first)
+            return { e.second };
+
+    return {};
+}
+
+void TamberAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    // Before the first engine rebuild every change is ignored, without a message.
+    if (drumSynth == nullptr || parameterIndex < 0 || parameterIndex >= Tamber::NumParameters)
+        return;
+
+    if (isRenderingOnThisThread())
+    {
+        parameterMessages.post (parameterIndex);
+        applyParameter (parameterIndex, newValue);
+    }
+    else
+    {
+        sendActionMessage (ParameterMessageForwarder::messageFor (parameterIndex));
+        parameterInbox.post (parameterIndex, newValue);
+    }
+}
+
+void TamberAudioProcessor::applyLimiterSwitch (void* processor, int, float displayValue)
+{
+    // Runs in the render call while the output is silent; the limiter is whichever one the
+    // processor holds at that moment.
+    static_cast<TamberAudioProcessor*> (processor)->limiter->bypass = (displayValue == 0.0f);
+}
+
+void TamberAudioProcessor::applyParameter (int index, float v) noexcept
+{
+    // A stored value can be anything a hand-edited file holds; a non-finite one would poison
+    // the engine's state for good.
+    if (! std::isfinite (v))
+        return;
+
+    const auto& effect = parameterEffects[(size_t) index];
+    const auto& row = Tamber::Parameters[index];
+    using E = ParameterEffect;
+
+    switch (effect.kind)
+    {
+        case E::None: break;
+        case E::MasterVolume: masterLevel->target = v; break;
+
+        case E::ModuleVolume:
+            if (effect.module < CTamber::percussionIndex) drumSynth->modules[(size_t) effect.module]->volume = v;
+            else                                          drumSynth->percussion->volume = v;
+            break;
+
+        case E::ModulePan:
+        {
+            const float right = std::min (1.0f, 2.0f * v), left = std::min (1.0f, 2.0f - 2.0f * v);
+            if (effect.module < CTamber::percussionIndex)
+            {
+                auto& m = *drumSynth->modules[(size_t) effect.module];
+                m.panRight = right;
+                m.panLeft = left;
+            }
+            else
+            {
+                drumSynth->percussion->panRight = right;
+                drumSynth->percussion->panLeft = left;
+            }
+            break;
+        }
+
+        case E::ModuleSetting:
+            drumSynth->SetParameter (effect.module, (DrumModule::Parameters) effect.setting, v);
+            break;
+
+        case E::CymbalUserParameter:
+            // The sample engine only hears of its parameters while a valid data file is there.
+            break;
+
+        case E::CymbalsHiPass:  cymbalEQ->hiPass.cutoff = v * 0.25f * cymbalEQ->hiPass.freqScale * cymbalEQ->hiPass.quarterRate; break;
+        case E::CymbalsMidFreq: cymbalEQ->midBand.cutoff = v * cymbalEQ->midBand.freqScale * cymbalEQ->midBand.quarterRate; break;
+        case E::CymbalsMidGain: cymbalEQ->midBand.level = v * v * 4.0f - 1.0f; break;
+        case E::CymbalsVolume:  cymbalEQ->volume = 2.0f * v; break;
+
+        case E::LimiterSwitch:
+        {
+            const float d = row.Min + (row.Max - row.Min) * v;
+            CMutingSystem::Change change;
+            change.apply = &TamberAudioProcessor::applyLimiterSwitch;
+            change.context = this;
+            change.index = index;
+            change.value = d;
+            (void) mutingSystem->MuteQ (change);
+            break;
+        }
+
+        case E::LimiterIn:      limiter->inputGain = 2.0f * v; break;
+        case E::LimiterOut:     limiter->outputGain = 2.0f * v; break;
+        case E::LimiterAttack:  limiter->follower.attackCoef = timeConstantCoefficient (v * 195.0f + 5.0f, limiter->follower.rate); break;
+        case E::LimiterRelease: limiter->follower.releaseCoef = timeConstantCoefficient (v * 1950.0f + 50.0f, limiter->follower.rate); break;
+
+        case E::DelayLevel:     pingPongDelay->level = v * v; break;
+        case E::DelayTime:      pingPongDelay->time = v; break;
+        case E::DelayFeedback:  pingPongDelay->feedback = v * 0.95f; break;
+        case E::DelaySpread:    pingPongDelay->spread = v; break;
+
+        case E::ReverbLevel:    reverb->level = v * v; break;
+        case E::ReverbDecay:    reverb->decay = v * 0.85f; break;
+        case E::ReverbDamp:
+            reverb->dampLeft = v;
+            reverb->undampLeft = 1.0f - v;
+            reverb->dampRight = v;
+            reverb->undampRight = 1.0f - v;
+            break;
+        // The factor is limited to the parameter's own range (0.5..1.5) inside MakeRevBuffers,
+        // so no stored value can ask for lines longer than those allocated at construction.
+        case E::ReverbSize:     reverb->MakeRevBuffers (v + 0.5f); break;
+    }
+}

@@ -1,0 +1,114 @@
+#include "PluginProcessor.h"
+
+#include "CTamber.h"
+#include "Nyx_Synth/PublishedDataFile.h"
+#include "StandInEditor.h"
+
+juce::AudioProcessor::BusesProperties TamberAudioProcessor::makeBuses()
+{
+    BusesProperties buses;
+    for (auto* name : { "Stereo Mix", "Kick", "Snare", "Tom 1", "Tom 2", "Tom 3", "Perc/FX", "Cymbals" })
+        buses = buses.withOutput (name, juce::AudioChannelSet::stereo(), true);
+    return buses;
+}
+
+TamberAudioProcessor::TamberAudioProcessor()
+    : juce::AudioProcessor (makeBuses())
+{
+    dataFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+                 + "/Corvane/Tamber/";
+    dataFilePath = dataFolder + "Cymbals.bin";
+
+    OpenGlobalOptions();
+
+    for (int i = 0; i < Tamber::NumParameters; ++i)
+    {
+        auto p = Tamber::CreateParameter (i);
+        p->addListener (this);
+        addParameter (p.release());
+    }
+
+    for (int i = 0; i < Tamber::NumParameters; ++i)
+        parameterEffects[(size_t) i] = effectFor (Tamber::Parameters[i].ID);
+
+    ApplyStoredGlobalOptions();
+
+    ResetDSP (44100.0f);
+}
+
+TamberAudioProcessor::~TamberAudioProcessor()
+{
+    for (auto* p : getParameters())
+        p->removeListener (this);
+
+    if (globalOptions != nullptr)
+        globalOptions->saveIfNeeded();
+}
+
+juce::RangedAudioParameter* TamberAudioProcessor::parameter (int index) const
+{
+    return static_cast<juce::RangedAudioParameter*> (getParameters()[index]);
+}
+
+void TamberAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    ResetDSP ((float) sampleRate);
+
+    // Every value reaches the new engine again (and the editor hears of each one).
+    for (int i = 0; i < Tamber::NumParameters; ++i)
+    {
+        auto* p = parameter (i);
+        p->setValueNotifyingHost (p->getValue());
+    }
+}
+
+void TamberAudioProcessor::releaseResources()
+{
+    if (drumSynth == nullptr)
+        return;
+
+    ReleaseEngineResources();
+}
+
+bool TamberAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.outputBuses.isEmpty())
+        return false;
+
+    const auto mainChannels = layouts.outputBuses.getReference (0).size();
+    return mainChannels == 2 || mainChannels == 16;
+}
+
+juce::AudioProcessorEditor* TamberAudioProcessor::createEditor()
+{
+    auto* editor = new StandInEditor (*this);
+    editorIsOpen = true;
+    removeAllActionListeners();
+    addActionListener (editor);
+    return editor;
+}
+
+void TamberAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    const int configured = midiChannel.load();
+    const int c = (configured >= 1 && configured <= 16) ? configured : channel;
+
+    PadBoardEvent e;
+    e.bytes[0] = (uint8_t) (0x90 | ((c - 1) & 0x0F));
+    e.bytes[1] = (uint8_t) (note - octaveShift.load());
+    e.bytes[2] = (uint8_t) (int) (velocity * 127.0f);
+    (void) uiMidiBuffer.push (e);
+}
+
+void TamberAudioProcessor::PlayPadNote (int note, int velocity)
+{
+    (void) padHits.push ({ note, velocity });
+}
+
+bool TamberAudioProcessor::CheckDataFile()
+{
+    const juce::File file (dataFilePath);
+    const bool ok = file.existsAsFile() && (uint64_t) file.getSize() == Nyx::PublishedDataFile::byteSize;
+    samplerAvailable = ok;
+    return ok;
+}

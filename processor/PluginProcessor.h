@@ -1,0 +1,167 @@
+#pragma once
+
+#include "CLimiter1176.h"
+#include "CMasterLevel.h"
+#include "CMutingSystem.h"
+#include "CPingPongDelay.h"
+#include "CTamber.h"
+#include "CymbalEQClass.h"
+#include "FX_Reverb.h"
+#include "ParameterInbox.h"
+#include "ParameterMessageForwarder.h"
+#include "SpscQueue.h"
+#include "TamberParameters.h"
+#include "TriggerList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+
+// The instrument: one audio processor that owns the sound engine, the 78 parameters and the
+// global options, and talks to its editor through action messages.
+//
+// Threads: the message thread builds, prepares and releases the processor and changes
+// parameters and options; the audio thread runs processBlock. Everything the two share crosses
+// through a lock-free mechanism: parameter values through `parameterInbox` (applied at the start
+// of the next block), pad notes through fixed-size queues, the option fields and flags as
+// atomics, the trigger lists through single-producer queues, and the "UpdateParameter=" messages
+// of audio-thread changes through `parameterMessages`.
+class TamberAudioProcessor : public juce::AudioProcessor,
+                             public juce::ActionBroadcaster,
+                             public juce::AudioProcessorParameter::Listener,
+                             public juce::MidiKeyboardState::Listener
+{
+public:
+    TamberAudioProcessor();
+    ~TamberAudioProcessor() override;
+
+    //==============================================================================================
+    const juce::String getName() const override { return "Tamber"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    //==============================================================================================
+    // Rebuilds every engine object for a sample rate. Message thread, never while the render
+    // call runs (the player's lock or suspended processing guarantees it).
+    void ResetDSP (float sampleRate);
+
+    // True when the data file exists, is a file and has the size of the published data file.
+    bool CheckDataFile();
+
+    juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
+    void SetGlobalOption (const juce::String& key, const juce::String& value);
+
+    // The editor's six small pads: plays `note` on the drum synthesizer at the start of the next
+    // block, bypassing the channel filter, the octave shift, the cymbals and the trigger lists.
+    // Message thread.
+    void PlayPadNote (int note, int velocity);
+
+    //==============================================================================================
+    bool isMobileStandalone = false;
+    std::atomic<bool> editorIsOpen { false };
+
+    // Pad-board note-ons (three bytes each) on their way to the next render call.
+    struct PadBoardEvent { uint8_t bytes[3]; };
+    SpscQueue<PadBoardEvent, 256> uiMidiBuffer;
+
+    juce::String dataFilePath;
+    std::atomic<bool> samplerAvailable { false };
+
+    TriggerList triggeredModules;
+    TriggerList triggeredNotes;
+
+    std::unique_ptr<CTamber> drumSynth;
+    std::unique_ptr<CymbalEQClass> cymbalEQ;
+    std::unique_ptr<CLimiter1176> limiter;
+    std::unique_ptr<CPingPongDelay> pingPongDelay;
+    std::unique_ptr<FX_Reverb> reverb;
+    std::unique_ptr<CMasterLevel> masterLevel;
+    std::unique_ptr<CMutingSystem> mutingSystem;
+
+    juce::String dataFolder;
+    std::unique_ptr<juce::PropertiesFile> globalOptions;
+
+    std::atomic<bool> receiveMidiPC { true };
+    std::atomic<bool> resetAllPhases { false };
+    std::atomic<int> midiChannel { 17 };
+    std::atomic<int> octaveShift { 0 };
+
+    // The framework parameter of a row, in row order.
+    juce::RangedAudioParameter* parameter (int index) const;
+
+    // True while the calling thread is inside processBlock.
+    static bool isRenderingOnThisThread() noexcept;
+
+private:
+    static BusesProperties makeBuses();
+
+    struct PadHit { int note; int velocity; };
+
+    // What a parameter row controls, worked out once from its identifier.
+    struct ParameterEffect
+    {
+        enum Kind
+        {
+            None, MasterVolume, ModuleVolume, ModulePan, ModuleSetting, CymbalUserParameter,
+            CymbalsHiPass, CymbalsMidFreq, CymbalsMidGain, CymbalsVolume,
+            LimiterSwitch, LimiterIn, LimiterOut, LimiterAttack, LimiterRelease,
+            DelayLevel, DelayTime, DelayFeedback, DelaySpread,
+            ReverbLevel, ReverbDecay, ReverbDamp, ReverbSize
+        };
+
+        Kind kind = None;
+        int module = 0;   // module index 0..5, or the sampler's user-parameter slot
+        int setting = 0;  // DrumModule::Parameters for ModuleSetting
+    };
+
+    static ParameterEffect effectFor (const juce::String& id);
+    static void applyLimiterSwitch (void* processor, int index, float displayValue);
+
+    void OpenGlobalOptions();
+    void ApplyStoredGlobalOptions();
+    void ReleaseEngineResources();
+    void ApplyEngineRequests() noexcept;
+    void RenderSamples (juce::AudioBuffer<float>& buffer, const int* busMap, int mappedChannels) noexcept;
+
+    void applyPendingChanges() noexcept;
+    void applyParameter (int index, float value) noexcept;
+    void handleMidiEvent (const uint8_t* data, int size);
+    void setParameterFromAudioThread (int index, float value);
+    int buildBusMap (int* map, int capacity) const noexcept;
+
+    float currentSampleRate = 44100.0f;
+    std::array<ParameterEffect, Tamber::NumParameters> parameterEffects;
+    ParameterInbox<Tamber::NumParameters> parameterInbox;
+    ParameterMessageForwarder parameterMessages { *this };
+    SpscQueue<PadHit, 64> padHits;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessor)
+};

@@ -1,0 +1,58 @@
+// The per-sample chain of the render call.
+#include "PluginProcessor.h"
+
+#include "CLimiter1176.h"
+#include "CMasterLevel.h"
+#include "CMutingSystem.h"
+#include "CPingPongDelay.h"
+#include "CTamber.h"
+#include "CymbalEQClass.h"
+#include "FX_Reverb.h"
+
+void TamberAudioProcessor::RenderSamples (juce::AudioBuffer<float>& buffer, const int* busMap, int mappedChannels) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels < 2)
+        return;
+
+    float* const mainLeft = buffer.getWritePointer (0);
+    float* const mainRight = buffer.getWritePointer (1);
+
+    // Render sources: 0-4 the drum modules' mono sends, 5 the percussion module's, 6 and 7 the
+    // cymbal pair.
+    float sources[8] = {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float left = 0.0f, right = 0.0f;
+        drumSynth->ProcessSample (left, right, sources);
+
+        const float cymbalLeft = 0.0f, cymbalRight = 0.0f;
+        sources[6] = cymbalLeft;
+        sources[7] = cymbalRight;
+
+        cymbalEQ->ProcessSample (left, right, cymbalLeft, cymbalRight);
+
+        if (! limiter->bypass)
+            limiter->ProcessSample (left, right);
+
+        const bool reverbBusy = reverb->isBusy();
+        pingPongDelay->ProcessSample (left, right, reverbBusy);
+        reverb->ProcessSample (left, right);   // silence while the reverb is being resized
+
+        masterLevel->ProcessSample (left, right);
+        mutingSystem->ProcessSample (left, right);
+
+        mainLeft[i] = left;
+        mainRight[i] = right;
+
+        // Separate outputs: the dry sources by the bus map; channels past the map's end carry
+        // the kick's send.
+        for (int c = 2; c < numChannels; ++c)
+        {
+            const int k = c - 2;
+            buffer.getWritePointer (c)[i] = sources[k < mappedChannels ? busMap[k] : 0];
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// The render call: every MIDI event of a block acts at the block's start, then the block is
+// rendered sample by sample through the fixed chain of the engine.
+#include "PluginProcessor.h"
+
+#include "CTamber.h"
+
+namespace
+{
+    // Set while this thread runs a render call, so that a parameter change knows it arrived from
+    // the audio thread (a MIDI controller) and may touch the engine at once.
+    thread_local bool renderingOnThisThread = false;
+
+    struct RenderingScope
+    {
+        RenderingScope() { renderingOnThisThread = true; }
+        ~RenderingScope() { renderingOnThisThread = false; }
+    };
+
+    constexpr int maxMappedChannels = 64;
+}
+
+bool TamberAudioProcessor::isRenderingOnThisThread() noexcept
+{
+    return renderingOnThisThread;
+}
+
+void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (drumSynth == nullptr)
+        return;
+
+    RenderingScope rendering;
+
+    buffer.clear();
+    applyPendingChanges();
+
+    // Events at position 0 come first, then the pad board's notes (queued "at position 0, behind
+    // the events already there"), then the rest of the block.
+    bool padBoardDone = false;
+    auto handlePadBoard = [this, &padBoardDone]
+    {
+        padBoardDone = true;
+        PadBoardEvent e;
+        while (uiMidiBuffer.pop (e))
+            handleMidiEvent (e.bytes, 3);
+    };
+
+    for (const auto metadata : midi)
+    {
+        if (! padBoardDone && metadata.samplePosition > 0)
+            handlePadBoard();
+
+        handleMidiEvent (metadata.data, metadata.numBytes);
+    }
+
+    if (! padBoardDone)
+        handlePadBoard();
+
+    midi.clear();
+
+    int busMap[maxMappedChannels];
+    const int mapped = buildBusMap (busMap, maxMappedChannels);
+    RenderSamples (buffer, busMap, mapped);
+}
+
+void TamberAudioProcessor::applyPendingChanges() noexcept
+{
+    parameterInbox.drain ([this] (int index, float value) { applyParameter (index, value); });
+
+    PadHit hit;
+    while (padHits.pop (hit))
+        drumSynth->NoteOn (hit.note, hit.velocity);
+
+    ApplyEngineRequests();
+}
+
+void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
+{
+    if (size <= 0)
+        return;
+
+    const int status = data[0];
+
+    // Channel filter: system messages count as channel 0.
+    const int channelSetting = midiChannel.load (std::memory_order_relaxed);
+    if (channelSetting <= 16)
+    {
+        const int channel = status >= 0xF0 ? 0 : (status & 0x0F) + 1;
+        if (channel != channelSetting)
+            return;
+    }
+
+    int data1 = size > 1 ? data[1] : 0;
+    const int data2 = size > 2 ? data[2] : 0;
+
+    // Octave shift, on note-ons and note-offs only; a non-negative modulo keeps the note a note.
+    if ((status & 0xE0) == 0x80 && size > 1)
+        data1 = ((data1 + octaveShift.load (std::memory_order_relaxed)) % 128 + 128) % 128;
+
+    const int type = status & 0xF0;
+
+    if (type == 0x90 && data2 > 0)
+    {
+        drumSynth->NoteOn (data1, data2);
+
+        if (editorIsOpen.load (std::memory_order_relaxed))
+        {
+            triggeredNotes.add (data1);
+            if (drumSynth->lastModule != -1)
+                triggeredModules.add (drumSynth->lastModule);
+        }
+    }
+
+    if (type == 0xB0)
+    {
+        const float v = (float) data2 / 127.0f;
+        for (int i = 0; i < Tamber::NumParameters; ++i)
+            if (Tamber::Parameters[i].MidiCC == data1)
+                setParameterFromAudioThread (i, v);
+    }
+}
+
+void TamberAudioProcessor::setParameterFromAudioThread (int index, float value)
+{
+    // The framework's listener notification takes a lock, so the processor, the parameters' one
+    // listener, is told directly: the parameter holds the snapped value, the dispatch gets v.
+    parameter (index)->setValue (value);
+    parameterValueChanged (index, value);
+}
+
+int TamberAudioProcessor::buildBusMap (int* map, int capacity) const noexcept
+{
+    int count = 0;
+    const int numBuses = getBusCount (false);
+
+    for (int b = 1; b < numBuses; ++b)
+    {
+        if (getChannelCountOfBus (false, b) != 2)
+            continue;
+
+        const int first = b <= 6 ? b - 1 : 6;
+        const int second = b <= 6 ? b - 1 : 7;
+        if (b > 7 || count + 2 > capacity)
+            continue;
+
+        map[count++] = first;
+        map[count++] = second;
+    }
+
+    return count;
+}
