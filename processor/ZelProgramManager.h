@@ -1,0 +1,103 @@
+#pragma once
+
+#include "TamberParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+// The user's programs, kept in one XML file in the data folder (the program bank file).
+//
+// The file is the only store of programs: `Programs` is an index of the file made by the last
+// load, and a recall always reads the file again. Every operation runs on the message thread;
+// the manager holds no lock of its own.
+class ZelProgramManager
+{
+public:
+    // One program of the bank.
+    struct ProgramStruct
+    {
+        int ID = 0;
+        juce::String Name;
+        juce::String Description;
+        bool Favorite = false;
+        int ProgramChange = -1;  // carried, not acted on
+        juce::Array<Tamber::ParamStruct> ParamList;  // ID, Name, Value and ValueString filled
+
+        // The list is ordered by ID alone.
+        bool operator< (const ProgramStruct& other) const noexcept { return ID < other.ID; }
+    };
+
+    // A parameter stored as text: its "Value" is written as -1 and its text in "ValueString".
+    struct NameListParameterStruct
+    {
+        juce::String ID;
+        std::function<juce::String()> GetValueString;
+        std::function<void (const juce::String&)> SetValueString;
+    };
+
+    // `processorParameters` are the processor's parameters in parameter-index order (not owned);
+    // parameter i stores and recalls under the ID of row i of Tamber::Parameters.
+    ZelProgramManager (const juce::String& dataFolder,
+                       const juce::String& bankName,
+                       const juce::Array<juce::AudioProcessorParameter*>& processorParameters,
+                       const juce::String& bankFilePath,
+                       int currentProgramIndex = -1);
+
+    // Reads the list of programs from the bank file. When the file holds no bank, a bank file
+    // that exists is first kept under a name of its own (see UnreadableCopyPrefix), then a bank
+    // holding "DEFAULT PROGRAM" is saved and false is returned.
+    bool LoadProgramBankFromFile();
+
+    // Stores the current parameter values under `name` (a new program, or the first one of that
+    // exact name, values replaced in place). Returns the list index of the program written, or
+    // -1 when nothing was written.
+    int SaveProgram (const juce::String& name);
+
+    // Writes the embedded factory bank over the bank file (the old file goes to the backup) and
+    // loads it. The caller recalls a program when it wants one.
+    void ReloadFactoryBank();
+
+    // Applies the stored values of the program at `index`; an index outside the list applies the
+    // program with ID 0. Nothing changes when the bank file does not hold that program.
+    void RecallProgramAtIndex (int index);
+
+    // Sets every parameter to its table default.
+    void RecallInitializedProgram();
+
+    juce::Array<ProgramStruct> GetProgramList() const;
+
+    // Shared with the processor's state restore and rename, which follow the same file rules.
+
+    // True when `element` is a bank's document element: its tag equals BankName, ignoring case.
+    bool IsBankElement (const juce::XmlElement& element) const;
+
+    // Applies the Parameter children of a program element to the parameters, matched by "ID";
+    // negative and non-finite values are skipped, an absent "Value" counts as 0.
+    void ApplyProgramElement (const juce::XmlElement& program);
+
+    // Writes a bank document to the bank file in the framework's file layout (through a
+    // temporary file beside it). False when the write failed.
+    bool WriteBankFile (const juce::XmlElement& bank) const;
+
+    juce::File GetBackupFile() const;
+
+    // An unreadable bank file is kept beside the bank as this prefix followed by a time stamp.
+    juce::String UnreadableCopyPrefix() const;
+
+    juce::Array<NameListParameterStruct> NameListParameters;
+    juce::String DataFolder;
+    juce::String BankName;
+    juce::String BankFilePath;
+    juce::Array<juce::AudioProcessorParameter*> ProcessorParameters;
+    juce::Array<ProgramStruct> Programs;
+    int CurrentProgramIndex = -1;
+
+private:
+    std::unique_ptr<juce::XmlElement> ParseBankFile() const;
+    void KeepUnreadableBankFile() const;
+    int ListIndexOfProgramElement (const juce::XmlElement& bank, const juce::XmlElement& program) const;
+    static void SetParameterNotifying (juce::AudioProcessorParameter& parameter, float value);
+
+    JUCE_DECLARE_NON_COPYABLE (ZelProgramManager)
+};
