@@ -1,6 +1,7 @@
 // Writes drum patterns as standard MIDI files, for tests and benchmarks of tamber-render.
 //   tamber-make-pattern dense OUT.mid [seconds]   sixteenth notes on every module and cymbal
 //   tamber-make-pattern modules OUT.mid           notes 36, 38, 48, 45, 41, 37 one second apart
+//   tamber-make-pattern silence OUT.mid           nothing but one note-off
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -58,7 +59,7 @@ int main (int argc, char* argv[])
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: tamber-make-pattern dense|modules OUT.mid [seconds]\n");
+        std::fprintf (stderr, "usage: tamber-make-pattern dense|modules|silence OUT.mid [seconds]\n");
         return 2;
     }
 
@@ -68,6 +69,8 @@ int main (int argc, char* argv[])
         track = densePattern (argc > 3 ? std::atof (argv[3]) : 60.0);
     else if (kind == "modules")
         track = modulePattern();
+    else if (kind == "silence")
+        track.addEvent (juce::MidiMessage::noteOff (10, 36), 0);
     else
     {
         std::fprintf (stderr, "tamber-make-pattern: unknown pattern %s\n", argv[1]);
