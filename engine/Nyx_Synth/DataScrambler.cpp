@@ -1,5 +1,7 @@
 #include "DataScrambler.h"
 
+#include <cstring>
+
 namespace Nyx
 {
     void XorWithKey (void* bytes, size_t count, size_t keyIndex, const char* key) noexcept
@@ -16,10 +18,15 @@ namespace Nyx
             --count;
         }
 
+        uint64_t keyWords[2];
+        std::memcpy (keyWords, key, sizeof (keyWords));
         while (count >= scrambleKeyLength)
         {
-            for (size_t i = 0; i < scrambleKeyLength; ++i)
-                p[i] ^= static_cast<uint8_t> (key[i]);
+            uint64_t words[2];
+            std::memcpy (words, p, sizeof (words));
+            words[0] ^= keyWords[0];
+            words[1] ^= keyWords[1];
+            std::memcpy (p, words, sizeof (words));
             p += scrambleKeyLength;
             count -= scrambleKeyLength;
         }

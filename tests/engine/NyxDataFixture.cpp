@@ -151,7 +151,10 @@ namespace nyxtest
 
     void WriteBytes (const std::string& path, const std::vector<uint8_t>& bytes)
     {
-        std::ofstream out (path, std::ios::binary | std::ios::trunc);
+        // A new file each time: truncating a file in place makes some file systems flush it
+        // to disk on close, which turns a loop of small rewrites into seconds of waiting.
+        std::remove (path.c_str());
+        std::ofstream out (path, std::ios::binary);
         out.write (reinterpret_cast<const char*> (bytes.data()), static_cast<std::streamsize> (bytes.size()));
         ASSERT_TRUE (out.good()) << path;
     }

@@ -56,6 +56,7 @@ namespace nyxtest
     void WriteSet (Nyx::DataFileContent& content, const std::string& path);
 
     std::vector<uint8_t> ReadBytes (const std::string& path);
+    // Replaces the file at path with bytes.
     void WriteBytes (const std::string& path, const std::vector<uint8_t>& bytes);
 
     constexpr size_t ZoneRecordOffset (size_t zone) { return Nyx::headerBytes + Nyx::zoneRecordBytes * zone; }
