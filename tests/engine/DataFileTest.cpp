@@ -275,3 +275,38 @@ TEST_F (NyxDataFile, WholeSampleModeReadsEverySampleWhole)
     }
     EXPECT_EQ (head (set.preloadBuffers[monoAt48000].channel1, 10000), content.samples[monoAt48000].channel1);
 }
+
+TEST (NyxScrambling, EachByteTakesTheKeyCharacterAtItsIndexWithinTheChannel)
+{
+    const char* key = Nyx::PublishedDataFile::key;
+    for (size_t start = 0; start < 16; ++start)
+        for (size_t length : { 0u, 1u, 5u, 16u, 17u, 40u, 77u })
+        {
+            std::vector<uint8_t> bytes (length);
+            for (size_t i = 0; i < length; ++i)
+                bytes[i] = static_cast<uint8_t> (i * 37 + 11);
+            const auto original = bytes;
+
+            Nyx::XorWithKey (bytes.data(), length, start, key);
+            for (size_t i = 0; i < length; ++i)
+                ASSERT_EQ (bytes[i], original[i] ^ static_cast<uint8_t> (key[(start + i) % 16])) << start << " " << i;
+
+            Nyx::XorWithKey (bytes.data(), length, start, key);
+            ASSERT_EQ (bytes, original); // the same XOR undoes it
+        }
+
+    EXPECT_EQ (Nyx::KeyIndexForFrame (37), 4u);
+    EXPECT_EQ (Nyx::KeyIndexForFrame (4), 0u);
+}
+
+TEST (NyxDataFileWriter, RefusesARecordThatDoesNotMatchItsData)
+{
+    TempFolder folder;
+    auto content = SmallSet();
+    content.samples[stereoLooped].channel2.pop_back();
+    EXPECT_FALSE (Nyx::DataFileWriter::Write (folder.file ("x.bin"), content, Nyx::PublishedDataFile::key));
+
+    content = SmallSet();
+    content.samples[monoShort].record.channels = 2; // no second channel given
+    EXPECT_FALSE (Nyx::DataFileWriter::Write (folder.file ("x.bin"), content, Nyx::PublishedDataFile::key));
+}
