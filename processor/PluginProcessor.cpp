@@ -34,6 +34,12 @@ TamberAudioProcessor::TamberAudioProcessor()
     ApplyStoredGlobalOptions();
 
     ResetDSP (44100.0f);
+
+    programManager = std::make_unique<ZelProgramManager> (dataFolder, juce::String ("Tamber").replaceCharacter (' ', '-'),
+                                                          getParameters(), dataFolder + "Tamber.programs", -1);
+    if (! programManager->LoadProgramBankFromFile())
+        programManager->ReloadFactoryBank();
+    programManager->RecallProgramAtIndex (0);
 }
 
 TamberAudioProcessor::~TamberAudioProcessor()

@@ -9,9 +9,11 @@
 #include "FX_Reverb.h"
 #include "ParameterInbox.h"
 #include "ParameterMessageForwarder.h"
+#include "ProgramChangeHandOver.h"
 #include "SpscQueue.h"
 #include "TamberParameters.h"
 #include "TriggerList.h"
+#include "ZelProgramManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -52,13 +54,13 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -87,6 +89,7 @@ public:
     //==============================================================================================
     bool isMobileStandalone = false;
     std::atomic<bool> editorIsOpen { false };
+    std::unique_ptr<ZelProgramManager> programManager;
 
     // Pad-board note-ons (three bytes each) on their way to the next render call.
     struct PadBoardEvent { uint8_t bytes[3]; };
@@ -154,6 +157,8 @@ private:
     void applyPendingChanges() noexcept;
     void applyParameter (int index, float value) noexcept;
     void handleMidiEvent (const uint8_t* data, int size);
+    void HandleProgramChange (int program) noexcept;
+    void SelectProgram (int index);
     void setParameterFromAudioThread (int index, float value);
     int buildBusMap (int* map, int capacity) const noexcept;
 
@@ -162,6 +167,7 @@ private:
     ParameterInbox<Tamber::NumParameters> parameterInbox;
     ParameterMessageForwarder parameterMessages { *this };
     SpscQueue<PadHit, 64> padHits;
+    ProgramChangeHandOver programChanges { [this] (int program) { SelectProgram (program); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessor)
 };

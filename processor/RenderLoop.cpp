@@ -34,17 +34,32 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     RenderingScope rendering;
 
     buffer.clear();
+
+    // A program change of an earlier block may have been recalled by now: its values come first,
+    // then the events that waited behind it.
+    const bool recallPending = programChanges.isWaiting();
     applyPendingChanges();
+    if (! recallPending)
+        programChanges.releaseHeld ([this] (const uint8_t* data, int size) { handleMidiEvent (data, size); });
+
+    // While a recall is pending every event waits behind it, in order.
+    auto handleOrHold = [this] (const uint8_t* data, int size)
+    {
+        if (programChanges.isWaiting() || programChanges.hasHeldEvents())
+            (void) programChanges.hold (data, size);
+        else
+            handleMidiEvent (data, size);
+    };
 
     // Events at position 0 come first, then the pad board's notes (queued "at position 0, behind
     // the events already there"), then the rest of the block.
     bool padBoardDone = false;
-    auto handlePadBoard = [this, &padBoardDone]
+    auto handlePadBoard = [this, &padBoardDone, &handleOrHold]
     {
         padBoardDone = true;
         PadBoardEvent e;
         while (uiMidiBuffer.pop (e))
-            handleMidiEvent (e.bytes, 3);
+            handleOrHold (e.bytes, 3);
     };
 
     for (const auto metadata : midi)
@@ -52,7 +67,7 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         if (! padBoardDone && metadata.samplePosition > 0)
             handlePadBoard();
 
-        handleMidiEvent (metadata.data, metadata.numBytes);
+        handleOrHold (metadata.data, metadata.numBytes);
     }
 
     if (! padBoardDone)
@@ -120,6 +135,16 @@ void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
             if (Tamber::Parameters[i].MidiCC == data1)
                 setParameterFromAudioThread (i, v);
     }
+
+    if (type == 0xC0 && receiveMidiPC.load (std::memory_order_relaxed))
+        HandleProgramChange (data1);
+}
+
+void TamberAudioProcessor::HandleProgramChange (int program) noexcept
+{
+    // Numbers beyond the list are ignored; the list itself stays on the message thread.
+    if (program < programManager->ProgramCount.load (std::memory_order_acquire))
+        programChanges.request (program);
 }
 
 void TamberAudioProcessor::setParameterFromAudioThread (int index, float value)

@@ -103,6 +103,7 @@ bool ZelProgramManager::LoadProgramBankFromFile()
         // The fallback below and the factory reload that follows at start-up both replace the
         // backup, so a damaged bank would be gone after one start: keep it under its own name.
         KeepUnreadableBankFile();
+        ProgramCount = 0;
         SaveProgram (defaultProgramName);
         return false;
     }
@@ -113,6 +114,7 @@ bool ZelProgramManager::LoadProgramBankFromFile()
 
     ProgramIdOrder order;
     Programs.sort (order, true);
+    ProgramCount = Programs.size();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "TamberParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,6 +94,10 @@ public:
     juce::Array<juce::AudioProcessorParameter*> ProcessorParameters;
     juce::Array<ProgramStruct> Programs;
     int CurrentProgramIndex = -1;
+
+    // The size of Programs after the last load, for the render call, which must not read the
+    // list itself (a MIDI program change compares its number with it).
+    std::atomic<int> ProgramCount { 0 };
 
 private:
     std::unique_ptr<juce::XmlElement> ParseBankFile() const;

@@ -92,7 +92,8 @@ TEST_F (DispatchTest, NonFiniteValuesNeverReachTheEngine)
 
 TEST_F (DispatchTest, ReverbSizeResizesAndClearsTheLinesWithinTheirRange)
 {
-    const int unit = processor->reverb->leftDelay.length;   // at the rebuild's factor 1.0
+    change ("sld_ReverbSize", 0.5f);
+    const int unit = processor->reverb->leftDelay.length;   // at factor 1.0, as the rebuild makes it
 
     // Fill the reverb with a tail.
     change ("sld_ReverbLevel", 1.0f);

@@ -38,14 +38,15 @@ TEST_F (ProcessorTest, ChannelFilterPassesOnlyTheChosenChannel)
     }
 
     // A filtered controller changes no parameter either.
+    const float volume = processor->parameter (0)->getValue();
     processor->midiChannel = 10;
     render (0, { controller (1, 7, 0) });
-    EXPECT_EQ (processor->parameter (0)->getValue(), 1.0f);
+    EXPECT_EQ (processor->parameter (0)->getValue(), volume);
 
     // A clock passes only with every channel on, and does nothing then.
     processor->midiChannel = 17;
     render (0, { { 0xF8 } });
-    EXPECT_EQ (processor->parameter (0)->getValue(), 1.0f);
+    EXPECT_EQ (processor->parameter (0)->getValue(), volume);
 }
 
 TEST_F (ProcessorTest, OctaveShiftWrapsNotesIntoRange)

@@ -1,0 +1,150 @@
+// The host's view of the program bank, and the processor's saved state.
+#include "PluginProcessor.h"
+
+#include <cstdlib>
+
+namespace
+{
+    const char* const programsNotLoaded = "PROGRAMS NOT LOADED!";
+}
+
+int TamberAudioProcessor::getNumPrograms()
+{
+    if (wrapperType == wrapperType_VST3)
+        return 1;
+    return programManager != nullptr ? programManager->GetProgramList().size() : 0;
+}
+
+int TamberAudioProcessor::getCurrentProgram()
+{
+    return programManager != nullptr ? programManager->CurrentProgramIndex : -1;
+}
+
+void TamberAudioProcessor::setCurrentProgram (int index)
+{
+    // A host calling from inside the render call gets the same hand-over as a MIDI program
+    // change: the recall itself always runs on the message thread.
+    if (isRenderingOnThisThread())
+    {
+        programChanges.request (index);
+        return;
+    }
+
+    SelectProgram (index);
+}
+
+void TamberAudioProcessor::SelectProgram (int index)
+{
+    // The tails of the previous sound stop: the render call clears both memories at the start
+    // of its next block, before it renders with the recalled values.
+    if (drumSynth != nullptr)
+    {
+        pingPongDelay->requestClear();
+        reverb->requestClear();
+    }
+
+    programManager->RecallProgramAtIndex (index);
+    sendActionMessage ("ProgramChanged");
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+const juce::String TamberAudioProcessor::getProgramName (int index)
+{
+    const auto programs = programManager->GetProgramList();
+    if (programs.isEmpty())
+        return programsNotLoaded;
+    if (index >= programs.size())
+        return "Empty Program";
+    if (index < 0)
+        return {};
+    return programs.getReference (index).Name;
+}
+
+void TamberAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    const auto programs = programManager->GetProgramList();
+    const int id = juce::isPositiveAndBelow (index, programs.size()) ? programs.getReference (index).ID : 0;
+
+    auto bank = juce::parseXML (juce::File (programManager->BankFilePath));
+    if (bank == nullptr || ! programManager->IsBankElement (*bank))
+        return;
+
+    auto* program = bank->getChildByAttribute ("ID", juce::String (id));
+    if (program == nullptr)
+        return;
+
+    program->setAttribute ("Name", newName);
+    if (programManager->WriteBankFile (*bank))
+        programManager->LoadProgramBankFromFile();
+}
+
+void TamberAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto programs = programManager->GetProgramList();
+    const int current = programManager->CurrentProgramIndex;
+
+    juce::XmlElement root (programManager->BankName);
+    auto* program = root.createNewChildElement ("Program");
+    program->setAttribute ("ID", "0");
+    program->setAttribute ("Name", programs.isEmpty() ? juce::String (programsNotLoaded)
+                                   : juce::isPositiveAndBelow (current, programs.size()) ? programs.getReference (current).Name
+                                                                                         : juce::String());
+    program->setAttribute ("Description", juce::String());
+    program->setAttribute ("Favorite", "0");
+    program->setAttribute ("ProgramChange", "-1");
+    program->setAttribute ("ProgramIndex", current);
+
+    for (int i = 0; i < Tamber::NumParameters; ++i)
+    {
+        auto* p = parameter (i);
+        auto* element = program->createNewChildElement ("Parameter");
+        element->setAttribute ("ID", Tamber::Parameters[i].ID);
+        element->setAttribute ("Name", p->getName (1024));
+
+        const auto registered = std::find_if (programManager->NameListParameters.begin(), programManager->NameListParameters.end(),
+                                              [&] (const auto& entry) { return entry.ID == Tamber::Parameters[i].ID; });
+        if (registered != programManager->NameListParameters.end())
+        {
+            element->setAttribute ("Value", "-1");
+            element->setAttribute ("ValueString", registered->GetValueString != nullptr ? registered->GetValueString() : juce::String());
+        }
+        else
+        {
+            element->setAttribute ("Value", (double) p->getValue());
+        }
+    }
+
+    destData.reset();
+    copyXmlToBinary (root, destData);
+}
+
+void TamberAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (drumSynth == nullptr)
+        return;
+
+    if (xml != nullptr && programManager->IsBankElement (*xml))
+    {
+        const juce::XmlElement* program = nullptr;
+        for (auto* child : xml->getChildIterator())
+            if (child->getTagName().equalsIgnoreCase ("Program"))
+            {
+                program = child;
+                break;
+            }
+
+        if (program != nullptr)
+        {
+            // The leading decimal number, as the bank's own reader takes it ("+3" included).
+            const int index = std::atoi (program->getStringAttribute ("ProgramIndex", "0").toRawUTF8());
+            if (index >= 0 && index < programManager->GetProgramList().size())
+                programManager->CurrentProgramIndex = index;
+
+            programManager->ApplyProgramElement (*program);
+        }
+    }
+
+    sendActionMessage ("ProgramChanged");
+}
