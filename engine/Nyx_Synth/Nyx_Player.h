@@ -1,20 +1,47 @@
 #pragma once
 
+#include "ChunkHandOver.h"
 #include "DataSet.h"
+#include "Nyx_Voice.h"
 #include "PublishedDataFile.h"
+#include "StreamingPause.h"
+#include "VoiceIndexList.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 // The cymbal sample engine. It holds the contents of one data file (header, key zones,
-// sample records and their preloads) and the engine settings the file's header sets.
-// Loading and rebuilding run on the message thread while the render call is not running.
+// sample records and their preloads) and the engine settings the file's header sets, turns
+// notes into sample voices and renders them, and streams the samples' later stretches from
+// the data file on its own thread.
+//
+// Threads: NoteOn, NoteOff, PlayVoice and ProcessSample run on the audio thread and never
+// wait, allocate or lock. Prepare and LoadDataFile run on the rebuilding thread while the
+// render call is not running; they pause the streaming thread around what they replace.
 class Nyx_Player
 {
 public:
     static constexpr int32_t streamingMode = 4;
+    static constexpr int32_t voiceCount = 64;
+    static constexpr int32_t roundRobinGroups = 4096;
 
-    Nyx_Player();
+    enum class StreamingThread
+    {
+        run,           // the streaming thread serves chunk requests (the product)
+        servedByCaller // no thread: whoever drives the engine calls ServePendingRequests
+    };
+
+    explicit Nyx_Player (StreamingThread streaming = StreamingThread::run);
+    ~Nyx_Player();
+
+    // Rebuilds the engine in place for a sample rate: 64 new free voices, reserve voice 63,
+    // everything silent. loaded becomes whether sample records of an earlier load are held.
+    void Prepare (float sampleRate);
 
     // Silences everything, loads the data file at path into a staging set and, only when
     // the whole load succeeds, puts that set in place of the current one and applies its
@@ -23,9 +50,27 @@ public:
     // stays false until the next rebuild finds it again.
     void LoadDataFile (const std::string& path);
 
+    // Note messages of the render call (a note-on of velocity 0 is a note-off). Notes outside
+    // 0..127 are ignored.
+    void NoteOn (int note, int velocity) noexcept;
+    void NoteOff (int note, int velocity) noexcept;
+
+    // Starts the sample records that answer note at velocity for a trigger (0 note-on,
+    // 1 release, 2 pedal down, 3 pedal up; the pedal triggers use the built-in pedal zone and
+    // each record's root key).
+    void PlayVoice (int note, int velocity, int trigger) noexcept;
+
     // Silences every sound. loaded becomes whether sample records are held, so a rebuild
     // whose data-file check fails keeps playing the last successful load.
-    void AllSoundsOff();
+    void AllSoundsOff() noexcept;
+
+    // One output sample: the engine's left and right output (0, 0 while not loaded).
+    void ProcessSample (float& outLeft, float& outRight) noexcept;
+
+    // Serves every waiting chunk request on the calling thread and returns how many were
+    // taken from the queue. Only for StreamingThread::servedByCaller (tests, offline use):
+    // with the streaming thread running it does nothing and returns 0.
+    int ServePendingRequests() noexcept;
 
     // Loading: mode 4 (streaming) in this product; modes 0..3 keep more in memory.
     int32_t loadingMode = streamingMode;
@@ -41,7 +86,7 @@ public:
     // and the record sequences are empty; use samples.size() and zones.size() as counts.
     Nyx::DataSet data;
 
-    // The scrambling key, as text, for the voices' chunk reads.
+    // The scrambling key, as text, for the chunk reads.
     char key[Nyx::PublishedDataFile::keyLength + 1];
     int32_t keyLength = Nyx::PublishedDataFile::keyLength;
 
@@ -61,12 +106,71 @@ public:
     float pressureCoefficient = 0.0f;
     float pressureCoefficientComplement = 0.0f; // 1 - pressureCoefficient
 
+    // Voices and their allocation.
+    std::vector<std::unique_ptr<Nyx_Voice>> voices;
+    std::array<bool, 128> keyDown {};
+    std::array<Nyx::VoiceIndexList, 128> voicesPerKey {};
+    int32_t reservedVoice = voiceCount - 1;
+    std::array<int32_t, roundRobinGroups> roundRobinPosition {};
+    Nyx::KeyZoneStruct pedalZone {};
+
+    // Controller state written by the controller handling and read here.
+    bool pedalDown = false;
+    float bend = 0.0f; // -0.5 to just under 0.5
+    int32_t monoNote = -1;
+    float monoNoteInverse = 0.0f;
+    int32_t monoVelocity = 0;
+
+    int32_t controlCounter = 0;
+    int32_t controlPeriod = 88; // rate / 500
+
+    Nyx_Player (const Nyx_Player&) = delete;
+    Nyx_Player& operator= (const Nyx_Player&) = delete;
+
 private:
     void ResetUserGlobals();
     void ApplyHeader();
 
-    // The one place where a loaded set replaces the current one. Voices, the request queue
-    // and the streaming thread refer into the current set, so this runs only while the
-    // render call is not running and the streaming thread serves no request.
+    // The one place where a loaded set replaces the current one. Voices and chunk requests
+    // refer into the current set, so this runs only while the render call is not running
+    // and the streaming thread is paused: every voice lets go of the old set, the chunk
+    // buffers are sized for the new one and waiting requests are dropped.
     void InstallDataSet (Nyx::DataSet&& staging);
+
+    // Rebuilding thread, streaming thread paused: chunk buffers for the current set, and
+    // what the streaming thread reads from.
+    void SizeChunkBuffers();
+    void SetStreamSource (const std::string& path, bool scrambled);
+
+    // Runs every controlPeriod samples and at the first sample after any PlayVoice.
+    void ControlTick() noexcept;
+
+    struct ModulationSums
+    {
+        float pitch = 0.0f;  // octaves / 2: x = 0.5 is one octave up
+        float amp = 0.0f;
+        float filter = 0.0f;
+        double glide = 1.0; // ratio of note numbers in the monophonic modes
+    };
+    // The modulation sources of one control tick. The LFOs, the wheel, pressure and
+    // expression matrix and the monophonic glide belong here; until they are wired the sums
+    // are neutral and the voices follow only their envelopes, bend and levels.
+    ModulationSums TickModulationSources() noexcept;
+
+    int32_t FindCallZone (int note, int velocity, int trigger) const noexcept;
+    int32_t ChooseVoice (int key) noexcept;
+    void CutVoicesOfGroup (int32_t group, int32_t key, int32_t trigger) noexcept;
+    void NoteOffMono (int note) noexcept;
+    bool AnyKeyDown() const noexcept;
+    bool IsMonophonic() const noexcept { return data.header.voiceMode == 2 || data.header.voiceMode == 3; }
+    Nyx_Voice::PitchBend CurrentBend() const noexcept { return { bend, bendUpRange, bendDownRange }; }
+
+    void StreamingQueueFunctionThread();
+    bool ServeNextRequest() noexcept;
+
+    std::unique_ptr<Nyx::ChunkRequestQueue> requestQueue;
+    Nyx::ChunkSource streamSource;
+    Nyx::StreamingPause streamingPause;
+    std::atomic<bool> streamingRun { false };
+    std::thread streamingThread;
 };

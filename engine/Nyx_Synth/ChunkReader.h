@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ChunkHandOver.h"
+
+namespace Nyx
+{
+    enum class ChunkResult
+    {
+        loaded,    // the slot holds the stretch and is handed back
+        stale,     // the request was taken back, re-issued or outlived by a restart: nothing done
+        cannotOpen // the file could not be opened: the slot keeps what it held
+    };
+
+    // Streaming thread: serves one request. Opens the source file, takes the slot, reads the
+    // request's stretch (a full chunk, the shorter rest at the sample's end, nothing beyond
+    // it) into both channels from their start, descrambles it from the key index of its first
+    // frame, and hands the slot back. The file is opened for every request, so a data file
+    // replaced on disk is picked up at the next chunk.
+    ChunkResult ServeChunkRequest (const ChunkRequest& request, const ChunkSource& source) noexcept;
+}

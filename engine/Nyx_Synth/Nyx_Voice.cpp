@@ -1,0 +1,489 @@
+#include "Nyx_Voice.h"
+
+#include "ExpBySquaring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    void resetEnvelope (CAHDSRenv& env) noexcept
+    {
+        env.stage = CAHDSRenv::idle;
+        env.value = 0.0f;
+        env.scale = 0.0f;
+        env.holdCounter = 0.0f;
+    }
+
+    void startEnvelope (CAHDSRenv& env, float scale) noexcept
+    {
+        env.scale = scale;
+        env.stage = CAHDSRenv::attackStage;
+        env.value = 0.0f;
+        env.holdCounter = 0.0f;
+    }
+
+    bool holds (const std::vector<float>& v, int64_t floats) noexcept
+    {
+        return floats >= 0 && static_cast<uint64_t> (v.size()) >= static_cast<uint64_t> (floats);
+    }
+
+    void copyFloats (std::vector<float>& to, const std::vector<float>& from, size_t count) noexcept
+    {
+        const size_t n = std::min ({ count, to.size(), from.size() });
+        if (n > 0)
+            std::memcpy (to.data(), from.data(), n * sizeof (float));
+    }
+}
+
+Nyx_Voice::Nyx_Voice (float sampleRate, Nyx::ChunkRequestQueue* requestQueue)
+    : queue (requestQueue),
+      rate (sampleRate),
+      filter (sampleRate),
+      ampEnv (sampleRate),
+      filterEnv (sampleRate)
+{
+    // The two chunk buffers of a voice are numbered from the process-wide counter.
+    const uint64_t first = Nyx::TakeUniqueSampleIDs (2);
+    chunks[0].buffer.uniqueNumber = first;
+    chunks[1].buffer.uniqueNumber = first + 1;
+}
+
+void Nyx_Voice::SizeChunkBuffers (int32_t frames, bool stereo)
+{
+    const size_t floats = static_cast<size_t> (std::max (frames, 0)) + 1;
+    for (auto& slot : chunks)
+    {
+        slot.buffer.channel1.assign (floats, 0.0f);
+        slot.buffer.channel2.assign (stereo ? floats : 0, 0.0f);
+    }
+}
+
+bool Nyx_Voice::CanPlay (const Nyx::SingleSampleStruct& r, const Nyx::StereoSampleStruct& b) const noexcept
+{
+    if (r.channels != 1 && r.channels != 2)
+        return false;
+    const bool stereo = r.channels == 2;
+
+    if (r.wholeInMemory != 0)
+        return holds (b.channel1, r.frames) && (! stereo || holds (b.channel2, r.frames));
+
+    if (loadingMode != streamingMode)
+        return false; // the dormant in-memory modes are not built
+
+    // A chunk is read up to its last frame; the guard comes from elsewhere.
+    const int64_t chunkFloats = static_cast<int64_t> (b.frameCount) + 1;
+    const auto& slot = chunks[0].buffer;
+    return holds (b.channel1, b.frameCount) && holds (slot.channel1, chunkFloats)
+        && (! stereo || (holds (b.channel2, b.frameCount) && holds (slot.channel2, chunkFloats)));
+}
+
+bool Nyx_Voice::Start (Nyx::SingleSampleStruct& r, const Nyx::KeyZoneStruct& z, const Nyx::StereoSampleStruct& b,
+                       int32_t key, int32_t velocity, const PitchBend& pitchBend) noexcept
+{
+    if (! CanPlay (r, b))
+        return false;
+
+    // 1.
+    zone = &z;
+    record = &r;
+    buffers = &b;
+
+    // 2. Read function and buffers.
+    const bool stereo = r.channels == 2;
+    if (r.wholeInMemory != 0)
+    {
+        streaming = false;
+        play = stereo ? &Nyx_Voice::PlayStereoSample : &Nyx_Voice::PlayMonoSample;
+    }
+    else
+    {
+        if (! StartStream())
+        {
+            Free();
+            return false;
+        }
+        play = stereo ? &Nyx_Voice::PlayStereoChunk : &Nyx_Voice::PlayMonoChunk;
+    }
+
+    // 3. Envelopes: the mode first, since the coefficients depend on it.
+    ampEnv.mode = z.ampEnvMode;
+    ampEnv.setValues (z.ampAttack, z.ampHold, z.ampDecay, z.ampSustain, z.ampRelease);
+    filterEnv.mode = z.filterEnvMode;
+    filterEnv.setValues (z.filterAttack, z.filterHold, z.filterDecay, z.filterSustain, z.filterRelease);
+
+    // 4. Filter.
+    filter.clearState();
+    filter.selectOutputs (z.filterType);
+    filter.process = stereo ? &StereoSVF12::CalcStereo : &StereoSVF12::CalcMono;
+    filter.setResonance (z.resonance);
+
+    // 5.
+    const float tuneExponent = (z.coarseTune + r.tune) * 0.693147f * oneTwelfth;
+    tuneFactor = Nyx::ExpBySquaring (static_cast<double> (tuneExponent));
+
+    // 6. Pan: p = 1 is the centre, where both gains are 1.
+    const float p = 2.0f * (z.pan + r.pan - 0.5f);
+    gainRight = std::min (p, 1.0f);
+    gainLeft = std::min (2.0f - p, 1.0f);
+
+    // 7.
+    rateRatio = static_cast<double> (r.sampleRate / rate);
+    sampleGain = std::pow (10.0f, r.gainDb / 20.0f);
+
+    // 8. Release and pedal samples never loop.
+    trigger = r.trigger;
+    exclusiveGroup = r.exclusiveGroup;
+    if (trigger > 0)
+        r.loopLength = 0;
+
+    // 9.
+    note = key;
+
+    // 10.
+    SetPitch (key);
+    increment = baseIncrement;
+    position = 0.0;
+
+    // 11.
+    velocity01 = static_cast<float> (velocity - 1) / 126.0f;
+    filterKeyTrackFactor = static_cast<float> (key) * oneOver127 * z.filterKeyTrack - z.filterKeyTrack + 1.0f;
+    const float curve = VelocityCurve();
+
+    // 12.
+    level = trigger == 0 ? 1.0f - z.ampVelocityAmount * (1.0f - curve) : velocity01;
+
+    // 13.
+    startEnvelope (ampEnv, level);
+    startEnvelope (filterEnv, 1.0f - z.filterEnvVelocity * (1.0f - curve));
+
+    // 14. Mode 3 gives the scale.
+    amp = ampEnv.tick();
+    filterEnvOut = filterEnv.tick();
+
+    // 15.
+    bendOffset = pitchBend.bend > 0.0f ? pitchBend.bend * pitchBend.upRange : pitchBend.bend * pitchBend.downRange;
+    return true;
+}
+
+bool Nyx_Voice::StartStream() noexcept
+{
+    streamPosition = 0;
+    chunkPosition = 0.0;
+
+    // Take two chunk buffers for the voice. A request of an earlier start that the streaming
+    // thread has not taken yet is withdrawn; at most one buffer is being filled at any time,
+    // so two are always free.
+    Nyx::ChunkSlot* first = nullptr;
+    Nyx::ChunkSlot* second = nullptr;
+    for (auto& slot : chunks)
+    {
+        if (! slot.Claim())
+            continue;
+        if (first == nullptr)
+            first = &slot;
+        else if (second == nullptr)
+            second = &slot;
+    }
+    if (second == nullptr)
+        return false;
+
+    // Both start as the preload; the first swap plays one and asks for the next chunk in the
+    // other.
+    const size_t floats = static_cast<size_t> (buffers->frameCount) + 1;
+    for (Nyx::ChunkSlot* slot : { first, second })
+    {
+        slot->buffer.frameCount = buffers->frameCount;
+        slot->buffer.uniqueNumber = buffers->uniqueNumber;
+        copyFloats (slot->buffer.channel1, buffers->channel1, floats);
+        if (record->channels == 2)
+            copyFloats (slot->buffer.channel2, buffers->channel2, floats);
+    }
+
+    playChunk = first;
+    loadTarget = second;
+    streaming = true;
+    SwapChunks();
+    return true;
+}
+
+void Nyx_Voice::SetPitch (int32_t key) noexcept
+{
+    const auto semitones = static_cast<int64_t> (zone->transpose) + key - record->rootKey;
+    const float y = static_cast<float> (semitones) * std::log (1.0f + zone->pitchKeyTrack) * oneTwelfth;
+    baseIncrement = static_cast<double> (tuning) * rateRatio * tuneFactor * Nyx::ExpBySquaring (static_cast<double> (y));
+}
+
+float Nyx_Voice::VelocityCurve() const noexcept
+{
+    // Velocity 0 gives velocity01 = -1/126, whose fractional power is not a number: the
+    // curve starts at 0 there, as for velocity 1.
+    return std::pow (std::max (velocity01, 0.0f), 1.0f + 5.0f * zone->velocityCurve);
+}
+
+void Nyx_Voice::Retune (int32_t key, int32_t velocity) noexcept
+{
+    note = key;
+    SetPitch (key);
+    velocity01 = static_cast<float> (velocity - 1) / 126.0f;
+    filterKeyTrackFactor = static_cast<float> (key) * oneOver127 * zone->filterKeyTrack - zone->filterKeyTrack + 1.0f;
+
+    const float sustain = 1.0f - zone->ampVelocityAmount * (1.0f - VelocityCurve());
+    ampEnv.setValues (ampEnv.attack, ampEnv.hold, ampEnv.decay, sustain, ampEnv.release);
+}
+
+void Nyx_Voice::ProcessSample (float& sumLeft, float& sumRight) noexcept
+{
+    // Written so that a position that is not a number also ends the voice.
+    if (! (position < static_cast<double> (record->frames - 1)) || ampEnv.stage == CAHDSRenv::idle)
+    {
+        Free();
+        return;
+    }
+
+    if (++envelopeCounter >= envelopeDivider)
+    {
+        envelopeCounter = 0;
+        amp = ampEnv.tick() * ampMod;
+        filterEnvOut = filterEnv.tick();
+    }
+
+    float left = 0.0f, right = 0.0f;
+    (this->*play) (left, right);
+    position += increment;
+
+    if (record->loopLength > 0 && position >= static_cast<double> (record->loopEnd))
+    {
+        position -= record->loopLength;
+        if (streaming)
+        {
+            const double whole = std::trunc (position);
+            streamPosition = static_cast<int32_t> (whole);
+            chunkPosition = position - whole;
+            SwapChunks();
+            CopyLoopStartIntoPlayChunk();
+        }
+    }
+
+    if (zone->filterType > 0)
+    {
+        filter.inLeft = left;
+        filter.inRight = right;
+        filter.step();
+        left = *filter.outLeft;
+        right = *filter.outRight;
+    }
+
+    const float outLeft = left * gainLeft * amp;
+    const float outRight = right * gainRight * amp;
+    lastOutput = outLeft + outRight;
+    sumLeft += outLeft;
+    sumRight += outRight;
+}
+
+void Nyx_Voice::CopyLoopStartIntoPlayChunk() noexcept
+{
+    // The stretch after the loop start is held in memory; the streaming thread continues
+    // from there.
+    copyFloats (playChunk->buffer.channel1, buffers->loopStart1, buffers->loopStart1.size());
+    if (record->channels == 2)
+        copyFloats (playChunk->buffer.channel2, buffers->loopStart2, buffers->loopStart2.size());
+}
+
+void Nyx_Voice::ControlStep (float pitchMod, float ampModSum, float filterMod, double glide) noexcept
+{
+    const double x = std::clamp (bendOffset + static_cast<double> (pitchMod + zone->pitchEnvAmount * filterEnvOut), -1.0, 1.0);
+    increment = baseIncrement * glide * Nyx::ExpBySquaring (2.0 * x * 0.693147);
+
+    const float k = std::clamp (zone->cutoff * filterKeyTrackFactor
+                                    * (filterEnvOut * zone->filterEnvAmount - zone->filterEnvAmount + 1.0f + filterMod),
+                                0.0f, 1.0f);
+    filter.cutoff = k * filter.freqScale * filter.quarterRate;
+
+    ampMod = std::clamp (zone->level * sampleGain * (1.0f + ampModSum), 0.0f, 1.0f);
+
+    const float heard = std::fabs (lastOutput);
+    level = (level - heard) * levelCoefficient + heard;
+}
+
+void Nyx_Voice::Cut (float releaseTime) noexcept
+{
+    if (ampEnv.mode == CAHDSRenv::noEnvelopeMode)
+    {
+        resetEnvelope (ampEnv);
+        resetEnvelope (filterEnv);
+        return;
+    }
+
+    for (CAHDSRenv* env : { &ampEnv, &filterEnv })
+    {
+        env->setValues (env->attack, env->hold, env->decay, env->sustainLevel, releaseTime);
+        env->stage = CAHDSRenv::releaseStage;
+    }
+}
+
+void Nyx_Voice::Release() noexcept
+{
+    ampEnv.stage = CAHDSRenv::releaseStage;
+    filterEnv.stage = CAHDSRenv::releaseStage;
+}
+
+void Nyx_Voice::Silence() noexcept
+{
+    resetEnvelope (ampEnv);
+    resetEnvelope (filterEnv);
+    filter.clearState();
+    level = 0.0f;
+}
+
+void Nyx_Voice::Free() noexcept
+{
+    note = -1;
+    level = 0.0f;
+
+    // A chunk that nobody will play need not be read.
+    if (streaming && loadTarget != nullptr)
+        loadTarget->Claim();
+    streaming = false;
+
+    buffers = nullptr;
+    record = nullptr;
+    zone = nullptr;
+}
+
+void Nyx_Voice::SwapChunks() noexcept
+{
+    if (loadTarget->Claim())
+    {
+        std::swap (loadTarget, playChunk);
+    }
+    else
+    {
+        // The streaming thread is still writing the chunk that was due: the voice plays the
+        // chunk it holds again and asks for the next one in its third buffer.
+        loadTarget = SlotOtherThan (playChunk, loadTarget);
+        if (loadTarget == nullptr || ! loadTarget->Claim())
+            return;
+    }
+
+    streamPosition += buffers->frameCount;
+    RequestChunk();
+}
+
+Nyx::ChunkSlot* Nyx_Voice::SlotOtherThan (const Nyx::ChunkSlot* a, const Nyx::ChunkSlot* b) noexcept
+{
+    for (auto& slot : chunks)
+        if (&slot != a && &slot != b)
+            return &slot;
+    return nullptr;
+}
+
+void Nyx_Voice::RequestChunk() noexcept
+{
+    loadTicket = ++lastTicket;
+
+    Nyx::ChunkRequest request;
+    request.slot = loadTarget;
+    request.ticket = loadTicket;
+    request.dataOffset = record->dataOffset;
+    request.firstFrame = streamPosition;
+    request.chunkLength = buffers->frameCount;
+    request.frames = record->frames;
+    request.channels = record->channels;
+
+    // The slot is marked before the request can be seen; a full queue drops the request and
+    // the slot stays the voice's, to be played as it is.
+    loadTarget->state.store (Nyx::ChunkSlot::Word (loadTicket, Nyx::ChunkSlot::queued), std::memory_order_release);
+    if (queue == nullptr || ! queue->push (request))
+        loadTarget->state.store (Nyx::ChunkSlot::Word (loadTicket, Nyx::ChunkSlot::idle), std::memory_order_release);
+}
+
+void Nyx_Voice::AdoptGuard() noexcept
+{
+    // The first frame of the next chunk, once it has arrived; until then the guard of the
+    // chunk loaded before.
+    if (loadTarget != nullptr && loadTarget->IsLoaded (loadTicket))
+    {
+        const auto& next = loadTarget->buffer;
+        guardLeft = next.channel1[0];
+        if (! next.channel2.empty())
+            guardRight = next.channel2[0];
+    }
+}
+
+void Nyx_Voice::PlayMonoSample (float& left, float& right) noexcept
+{
+    const auto i = static_cast<int32_t> (position);
+    const auto f = static_cast<float> (position - i);
+    const float* d = buffers->channel1.data();
+    const float a = d[i];
+    left = right = a + (d[i + 1] - a) * f;
+}
+
+void Nyx_Voice::PlayStereoSample (float& left, float& right) noexcept
+{
+    const auto i = static_cast<int32_t> (position);
+    const auto f = static_cast<float> (position - i);
+    const float* l = buffers->channel1.data();
+    const float* r = buffers->channel2.data();
+    left = l[i] + (l[i + 1] - l[i]) * f;
+    right = r[i] + (r[i + 1] - r[i]) * f;
+}
+
+void Nyx_Voice::PlayMonoChunk (float& left, float& right) noexcept
+{
+    const int32_t c = buffers->frameCount;
+    if (chunkPosition >= c)
+    {
+        chunkPosition = position - std::trunc (position);
+        SwapChunks();
+    }
+
+    const auto i = static_cast<int32_t> (chunkPosition);
+    const auto f = static_cast<float> (chunkPosition - i);
+    const float* d = playChunk->buffer.channel1.data();
+    const float a = d[i];
+    float b;
+    if (i + 1 >= c)
+    {
+        AdoptGuard();
+        b = guardLeft;
+    }
+    else
+    {
+        b = d[i + 1];
+    }
+    left = right = a + (b - a) * f;
+    chunkPosition += increment;
+}
+
+void Nyx_Voice::PlayStereoChunk (float& left, float& right) noexcept
+{
+    const int32_t c = buffers->frameCount;
+    if (chunkPosition >= c)
+    {
+        chunkPosition = position - std::trunc (position);
+        SwapChunks();
+    }
+
+    const auto i = static_cast<int32_t> (chunkPosition);
+    const auto f = static_cast<float> (chunkPosition - i);
+    const float* l = playChunk->buffer.channel1.data();
+    const float* r = playChunk->buffer.channel2.data();
+    float bl, br;
+    if (i + 1 >= c)
+    {
+        AdoptGuard();
+        bl = guardLeft;
+        br = guardRight;
+    }
+    else
+    {
+        bl = l[i + 1];
+        br = r[i + 1];
+    }
+    left = l[i] + (bl - l[i]) * f;
+    right = r[i] + (br - r[i]) * f;
+    chunkPosition += increment;
+}
