@@ -2,7 +2,10 @@
 // editor settings) in DataFolder's "Tamber.globals", and their application to the processor.
 #include "PluginProcessor.h"
 
+#include "OutsideXml.h"
+
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +19,31 @@ namespace
     {
         static constexpr int shifts[] = { 0, -12, 12 };
         return shifts[juce::jlimit (0, 2, index)];
+    }
+
+    // The framework reads the options file itself, straight from its bytes, and its readers run
+    // past the end of text that is not UTF-8 (see OutsideXml.h). Such a file is taken as one that
+    // cannot be parsed: it is removed before each read, so the options start empty and the next
+    // write replaces it, as with any unreadable file. The framework's compressed binary form
+    // hides its text from this check; this program never writes it, so it counts as unreadable.
+    void removeUnreadableOptionsFile (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+            return;
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        size_t size = bytes.getSize();
+
+        if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+        {
+            data += 3; // the byte-order mark, skipped by the framework
+            size -= 3;
+        }
+
+        const bool compressed = size >= 4 && std::memcmp (data, "CPRP", 4) == 0;
+        if (compressed || ! Tamber::IsWholeUtf8 (data, size))
+            file.deleteFile();
     }
 }
 
@@ -33,12 +61,14 @@ void TamberAudioProcessor::OpenGlobalOptions()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
 
+    removeUnreadableOptionsFile (options.getDefaultFile());
     globalOptions = std::make_unique<juce::PropertiesFile> (options);
     globalOptions->save();
 }
 
 void TamberAudioProcessor::ApplyStoredGlobalOptions()
 {
+    removeUnreadableOptionsFile (globalOptions->getFile());
     globalOptions->reload();
 
     midiChannel = leadingNumber (GetGlobalOption ("MidiChannel", "17"));

@@ -1,11 +1,30 @@
 // The host's view of the program bank, and the processor's saved state.
 #include "PluginProcessor.h"
 
+#include "OutsideXml.h"
+
 #include <cstdlib>
 
 namespace
 {
     const char* const programsNotLoaded = "PROGRAMS NOT LOADED!";
+
+    // The framework's state block: "VC2!", the text's length, the XML text and a zero byte. Read
+    // as the framework reads it (the length capped by the block), but the text must be UTF-8:
+    // the state comes from the host and may be damaged.
+    std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 stateMagic = 0x21324356;
+
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+            return nullptr;
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (length < 1)
+            return nullptr;
+
+        return Tamber::ParseUtf8Xml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
+    }
 }
 
 int TamberAudioProcessor::getNumPrograms()
@@ -65,7 +84,7 @@ void TamberAudioProcessor::changeProgramName (int index, const juce::String& new
     const auto programs = programManager->GetProgramList();
     const int id = juce::isPositiveAndBelow (index, programs.size()) ? programs.getReference (index).ID : 0;
 
-    auto bank = juce::parseXML (juce::File (programManager->BankFilePath));
+    auto bank = Tamber::ParseXmlFile (juce::File (programManager->BankFilePath));
     if (bank == nullptr || ! programManager->IsBankElement (*bank))
         return;
 
@@ -120,7 +139,7 @@ void TamberAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TamberAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
 
     if (drumSynth == nullptr)
         return;

@@ -1,6 +1,7 @@
 #include "ZelProgramManager.h"
 
 #include "EmbeddedResources.h"
+#include "OutsideXml.h"
 
 #include <cmath>
 #include <limits>
@@ -307,12 +308,7 @@ juce::String ZelProgramManager::UnreadableCopyPrefix() const
 
 std::unique_ptr<juce::XmlElement> ZelProgramManager::ParseBankFile() const
 {
-    const juce::File bankFile (BankFilePath);
-
-    if (! bankFile.existsAsFile())
-        return nullptr;
-
-    return juce::XmlDocument::parse (bankFile);
+    return Tamber::ParseXmlFile (juce::File (BankFilePath));
 }
 
 void ZelProgramManager::KeepUnreadableBankFile() const

@@ -1,0 +1,139 @@
+// Text from outside (bank file, options file, host state) that is not UTF-8 must never reach the
+// framework's XML parser as it is: the parser runs past the end of a broken character. Each
+// reader is fed such bytes; under the sanitizers an over-read fails the test.
+#include "ProcessorFixture.h"
+
+#include "OutsideXml.h"
+
+#include <string>
+
+TEST (OutsideXml, WholeUtf8SequencesOnly)
+{
+    struct Case { std::string bytes; bool whole; };
+    const Case cases[] = {
+        { "", true },
+        { "plain <xml/>", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true },
+        { std::string ("zero\0inside", 11), true },
+        { "\x80", false },                // continuation byte without a lead
+        { "caf\xe9 ", false },            // Windows-1252
+        { "\xc3" "A", false },            // lead followed by no continuation
+        { "end\xe2\x82", false },         // cut inside a character
+        { "end\xf0", false },
+        { "\xf8\x88\x80\x80\x80", false }, // five-byte form
+        { "\xff\xff\xff\xff", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Tamber::IsWholeUtf8 (c.bytes.data(), c.bytes.size()), c.whole) << testing::PrintToString (c.bytes);
+}
+
+class OutsideXmlReadersTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        prepare();
+    }
+
+    juce::File bankFile() const { return juce::File (processor->programManager->BankFilePath); }
+    juce::File optionsFile() const { return juce::File (dataFolder() + "Tamber.globals"); }
+
+    static void writeBytes (const juce::File& file, const std::string& bytes)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    // A state block in the framework's form around text, which may be any bytes.
+    static std::string stateBlock (const std::string& text)
+    {
+        const auto length = (uint32_t) text.size() + 1;
+        std::string block ("VC2!");
+        block.append (reinterpret_cast<const char*> (&length), 4);
+        return block + text + std::string (1, '\0');
+    }
+};
+
+TEST_F (OutsideXmlReadersTest, StateWithBrokenTextRestoresNothingButStillAnnounces)
+{
+    const float before = processor->parameter (0)->getValue();
+    const std::string value = "<Parameter ID=\"sld_Volume\" Value=\"0.25\"/>";
+    const std::string broken[] = {
+        "<Tamber><Program>" + value + "</Program>\xff", // an over-read where the text ends
+        "<Tamber><Program>" + value + "</Program></Tamber>\xff",
+        "<Tamber><Program Name=\"caf\xe9\">" + value + "</Program></Tamber>",
+        "<Tamber><Program>" + value + "</Program>\xf0",
+    };
+
+    MessageLog log;
+    processor->addActionListener (&log);
+    for (const auto& text : broken)
+    {
+        const auto block = stateBlock (text);
+        processor->setStateInformation (block.data(), (int) block.size());
+    }
+    pumpMessages();
+    processor->removeActionListener (&log);
+
+    EXPECT_EQ (log.messages.size(), (int) std::size (broken));
+    EXPECT_EQ (processor->parameter (0)->getValue(), before);
+
+    // Whole UTF-8 beyond ASCII is restored as before.
+    const auto good = stateBlock ("<Tamber><Program Name=\"caf\xc3\xa9 \xe2\x99\xaa\">" + value + "</Program></Tamber>");
+    processor->setStateInformation (good.data(), (int) good.size());
+    EXPECT_EQ (processor->parameter (0)->getValue(), 0.25f);
+}
+
+TEST_F (OutsideXmlReadersTest, BankFileThatIsNotUtf8IsReadAsWindows1252)
+{
+    auto& manager = *processor->programManager;
+    writeBytes (bankFile(), "<Tamber><Program ID=\"0\" Name=\"Caf\xe9\"/><Program ID=\"1\" Name=\"Cut\"/></Tamber>\xf0");
+
+    ASSERT_TRUE (manager.LoadProgramBankFromFile());
+    const auto programs = manager.GetProgramList();
+    ASSERT_EQ (programs.size(), 2);
+    EXPECT_EQ (programs[0].Name, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+    EXPECT_EQ (programs[1].Name, "Cut");
+
+    // Renaming and recalling read the same file the same way.
+    processor->changeProgramName (1, "Renamed");
+    EXPECT_EQ (processor->getProgramName (1), "Renamed");
+    manager.RecallProgramAtIndex (0);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+
+    // A bank cut off inside a character and an element is unreadable, and read without running
+    // past its end.
+    writeBytes (bankFile(), "<Tamber><Program ID=\"0\" Name=\"A\"><Parameter ID=\"sld_Volume\" Value=\"0.25\"/>\xff");
+    EXPECT_FALSE (manager.LoadProgramBankFromFile());
+    EXPECT_EQ (manager.GetProgramList()[0].Name, "DEFAULT PROGRAM");
+}
+
+TEST_F (OutsideXmlReadersTest, OptionsFileThatIsNotUtf8IsReplacedAndGivesDefaults)
+{
+    const std::string brokenFiles[] = {
+        "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/>\xff", // an over-read where the text ends
+        "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"OctaveShift\" val=\"2\"/></PROPERTIES>\xff",
+        "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"R\xdc\" val=\"1\"/></PROPERTIES>",
+        std::string ("CPRP\x78\x9c\x03\x00\x00\x00\x00\x01", 12), // the framework's compressed form
+    };
+
+    for (const auto& bytes : brokenFiles)
+    {
+        processor.reset();
+        writeBytes (optionsFile(), bytes);
+        processor = std::make_unique<TamberAudioProcessor>();
+
+        EXPECT_EQ (processor->midiChannel.load(), 17);
+        EXPECT_EQ (processor->octaveShift.load(), 0);
+        auto rewritten = juce::parseXML (optionsFile());
+        ASSERT_NE (rewritten, nullptr);
+        EXPECT_EQ (rewritten->getTagName(), "PROPERTIES");
+    }
+
+    // A byte-order mark is no reason to drop a file.
+    processor.reset();
+    writeBytes (optionsFile(), "\xef\xbb\xbf<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/></PROPERTIES>");
+    processor = std::make_unique<TamberAudioProcessor>();
+    EXPECT_EQ (processor->midiChannel.load(), 5);
+}
