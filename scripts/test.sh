@@ -10,15 +10,23 @@ bash scripts/deps.sh
 JOBS=${JOBS:-$(nproc)}
 export CTEST_OUTPUT_ON_FAILURE=1
 
+# configure_and_build DIR "TARGETS" CMAKE_ARGS...; an empty target list builds everything.
 configure_and_build() {
-  local dir=$1; shift
+  local dir=$1 targets=$2; shift 2
   cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$JOBS"
+  if [ -n "$targets" ]; then
+    cmake --build "$dir" -j "$JOBS" --target $targets
+  else
+    cmake --build "$dir" -j "$JOBS"
+  fi
 }
 
-configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_ASAN=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=OFF
-configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_TSAN=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=OFF
-configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The sanitizer trees build only what their tests run.
+configure_and_build build/asan "engine_tests processor_tests cymbals_data" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_ASAN=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=OFF
+configure_and_build build/tsan "engine_tests processor_tests cymbals_data" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_TSAN=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=OFF
+configure_and_build build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
