@@ -397,6 +397,7 @@ TEST (SampleStreamingThreads, VoicesStreamWhileTheEngineIsRebuiltAndReloaded)
     // The render call never overlaps a rebuild; the framework's callback lock stands for it.
     std::mutex callback;
     std::atomic<bool> done { false };
+    std::atomic<bool> rebuildWaiting { false }; // the audio thread stands back, as when processing is suspended
     std::atomic<bool> finite { true };
     std::atomic<long> blocks { 0 };
 
@@ -405,6 +406,11 @@ TEST (SampleStreamingThreads, VoicesStreamWhileTheEngineIsRebuiltAndReloaded)
         RandomSource random (9);
         while (! done.load())
         {
+            if (rebuildWaiting.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
             std::lock_guard<std::mutex> lock (callback);
             if (player.loaded && ! player.data.samples.empty())
             {
@@ -428,6 +434,7 @@ TEST (SampleStreamingThreads, VoicesStreamWhileTheEngineIsRebuiltAndReloaded)
         while (blocks.load() < (round + 1) * 20)
             std::this_thread::yield();
 
+        rebuildWaiting = true;
         std::lock_guard<std::mutex> lock (callback);
         switch (round % 4)
         {
@@ -436,6 +443,7 @@ TEST (SampleStreamingThreads, VoicesStreamWhileTheEngineIsRebuiltAndReloaded)
             case 2: player.LoadDataFile (folder.file ("missing.bin")); break;
             default: player.Prepare (1000.0f); player.LoadDataFile (fileA); break;
         }
+        rebuildWaiting = false;
     }
 
     done = true;
