@@ -20,6 +20,11 @@ void TamberAudioProcessor::ResetDSP (float sampleRate)
     synth->resetAllPhases = resetAllPhases.load();
     drumSynth = std::move (synth);
 
+    // The sample engine is rebuilt in place; both calls pause its streaming thread themselves.
+    sampler->Prepare (sampleRate);
+    if (CheckDataFile())
+        sampler->LoadDataFile (dataFilePath.toStdString());
+
     cymbalEQ = std::make_unique<CymbalEQClass> (sampleRate);
     limiter = std::make_unique<CLimiter1176> (sampleRate);
     pingPongDelay = std::make_unique<CPingPongDelay> (sampleRate);
@@ -30,7 +35,14 @@ void TamberAudioProcessor::ResetDSP (float sampleRate)
 
 void TamberAudioProcessor::ReleaseEngineResources()
 {
-    // The render call is stopped: the memories are cleared directly.
+    // The render call is stopped: everything is cleared directly.
+    if (samplerAvailable)
+    {
+        sampler->pedalDown = false;
+        for (int note = 0; note < 128; ++note)
+            sampler->NoteOff (note, 0);
+    }
+
     pingPongDelay->Clear();
     reverb->Reset();
 }

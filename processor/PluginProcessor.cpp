@@ -12,7 +12,7 @@ juce::AudioProcessor::BusesProperties TamberAudioProcessor::makeBuses()
     return buses;
 }
 
-TamberAudioProcessor::TamberAudioProcessor()
+TamberAudioProcessor::TamberAudioProcessor (Nyx_Player::StreamingThread streaming)
     : juce::AudioProcessor (makeBuses())
 {
     dataFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
@@ -32,6 +32,10 @@ TamberAudioProcessor::TamberAudioProcessor()
         parameterEffects[(size_t) i] = effectFor (Tamber::Parameters[i].ID);
 
     ApplyStoredGlobalOptions();
+
+    // The sample engine and its streaming thread live as long as the processor; every rebuild
+    // renews its inside.
+    sampler = std::make_unique<Nyx_Player> (streaming);
 
     ResetDSP (44100.0f);
 

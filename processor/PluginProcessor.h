@@ -7,6 +7,7 @@
 #include "CTamber.h"
 #include "CymbalEQClass.h"
 #include "FX_Reverb.h"
+#include "Nyx_Synth/Nyx_Player.h"
 #include "ParameterInbox.h"
 #include "ParameterMessageForwarder.h"
 #include "ProgramChangeHandOver.h"
@@ -38,7 +39,10 @@ class TamberAudioProcessor : public juce::AudioProcessor,
                              public juce::MidiKeyboardState::Listener
 {
 public:
-    TamberAudioProcessor();
+    // `streaming` chooses who serves the sample engine's chunk requests: its own thread (the
+    // application), or the caller after each block (offline rendering, which runs faster than
+    // real time).
+    explicit TamberAudioProcessor (Nyx_Player::StreamingThread streaming = Nyx_Player::StreamingThread::run);
     ~TamberAudioProcessor() override;
 
     //==============================================================================================
@@ -102,6 +106,7 @@ public:
     TriggerList triggeredNotes;
 
     std::unique_ptr<CTamber> drumSynth;
+    std::unique_ptr<Nyx_Player> sampler;
     std::unique_ptr<CymbalEQClass> cymbalEQ;
     std::unique_ptr<CLimiter1176> limiter;
     std::unique_ptr<CPingPongDelay> pingPongDelay;
@@ -158,6 +163,7 @@ private:
     void applyParameter (int index, float value) noexcept;
     void handleMidiEvent (const uint8_t* data, int size);
     void HandleProgramChange (int program) noexcept;
+    void HandleSamplerEvent (int status, int data1, int data2) noexcept;
     void SelectProgram (int index);
     void setParameterFromAudioThread (int index, float value);
     int buildBusMap (int* map, int capacity) const noexcept;

@@ -28,7 +28,9 @@ void TamberAudioProcessor::RenderSamples (juce::AudioBuffer<float>& buffer, cons
         float left = 0.0f, right = 0.0f;
         drumSynth->ProcessSample (left, right, sources);
 
-        const float cymbalLeft = 0.0f, cymbalRight = 0.0f;
+        // Without loaded data the sample engine gives silence and runs no control step.
+        float cymbalLeft = 0.0f, cymbalRight = 0.0f;
+        sampler->ProcessSample (cymbalLeft, cymbalRight);
         sources[6] = cymbalLeft;
         sources[7] = cymbalRight;
 

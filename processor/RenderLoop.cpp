@@ -128,6 +128,9 @@ void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
         }
     }
 
+    if (size <= 3)
+        HandleSamplerEvent (status, data1, data2);
+
     if (type == 0xB0)
     {
         const float v = (float) data2 / 127.0f;
@@ -138,6 +141,18 @@ void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
 
     if (type == 0xC0 && receiveMidiPC.load (std::memory_order_relaxed))
         HandleProgramChange (data1);
+}
+
+void TamberAudioProcessor::HandleSamplerEvent (int status, int data1, int data2) noexcept
+{
+    if (! sampler->loaded || sampler->data.samples.empty())
+        return;
+
+    const int type = status & 0xF0;
+    if (type == 0x80 || (type == 0x90 && data2 == 0))
+        sampler->NoteOff (data1, type == 0x80 ? data2 : 0);
+    else if (type == 0x90)
+        sampler->NoteOn (data1, data2);
 }
 
 void TamberAudioProcessor::HandleProgramChange (int program) noexcept

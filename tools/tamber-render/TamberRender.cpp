@@ -45,7 +45,9 @@ namespace
         const double loopLength = juce::jmax (midiLength, 1.0 / o.rate);
         const auto totalSamples = (juce::int64) (seconds * o.rate);
 
-        TamberAudioProcessor processor;
+        // Rendering runs faster than real time, so the sample engine's chunk requests are served
+        // here after every block instead of by its thread.
+        TamberAudioProcessor processor (Nyx_Player::StreamingThread::servedByCaller);
         processor.disableNonMainBuses();
         processor.setRateAndBufferSizeDetails (o.rate, o.block);
         processor.prepareToPlay (o.rate, o.block);
@@ -89,6 +91,7 @@ namespace
 
             block.setSize (2, n, false, false, true);
             processor.processBlock (block, midi);
+            processor.sampler->ServePendingRequests();
             for (int c = 0; c < 2; ++c)
                 output.copyFrom (c, (int) start, block, c, 0, n);
         }
