@@ -21,11 +21,12 @@ namespace
         return shifts[juce::jlimit (0, 2, index)];
     }
 
-    // The framework reads the options file itself, straight from its bytes, and its readers run
-    // past the end of text that is not UTF-8 (see OutsideXml.h). Such a file is taken as one that
-    // cannot be parsed: it is removed before each read, so the options start empty and the next
-    // write replaces it, as with any unreadable file. The framework's compressed binary form
-    // hides its text from this check; this program never writes it, so it counts as unreadable.
+    // The framework reads the options file itself, straight from its bytes, with the parser
+    // whose faults OutsideXml.h describes, and on every write it parses each stored value again
+    // (to keep values that are XML as elements). A file that either would trip is taken as one
+    // that cannot be parsed: it is removed before each read, so the options start empty and the
+    // next write replaces it, as with any unreadable file. So is a file in the framework's binary
+    // forms, which hide their text from this check and which this program never writes.
     void removeUnreadableOptionsFile (const juce::File& file)
     {
         juce::MemoryBlock bytes;
@@ -41,8 +42,19 @@ namespace
             size -= 3;
         }
 
-        const bool compressed = size >= 4 && std::memcmp (data, "CPRP", 4) == 0;
-        if (compressed || ! Tamber::IsWholeUtf8 (data, size))
+        bool readable = false;
+        if (const auto xml = Tamber::ParseUtf8Xml (data, size))
+        {
+            readable = true;
+            for (auto* value : xml->getChildIterator())
+            {
+                const auto text = value->getStringAttribute ("val");
+                if (Tamber::HasProcessingInstruction (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                    readable = false;
+            }
+        }
+
+        if (! readable)
             file.deleteFile();
     }
 }

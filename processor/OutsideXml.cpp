@@ -3,6 +3,17 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+    std::unique_ptr<juce::XmlElement> parseSafeText (const juce::String& text)
+    {
+        if (Tamber::HasProcessingInstruction (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return nullptr;
+
+        return juce::parseXML (text);
+    }
+}
+
 namespace Tamber
 {
     bool IsWholeUtf8 (const void* data, size_t size) noexcept
@@ -37,12 +48,35 @@ namespace Tamber
         return true;
     }
 
+    bool HasProcessingInstruction (const char* text, size_t size) noexcept
+    {
+        size_t i = 0;
+        while (i < size && juce::CharacterFunctions::isWhitespace (text[i]))
+            ++i;
+
+        // The declaration: "<?xml" followed by a blank or its end.
+        if (size - i >= 7 && std::memcmp (text + i, "<?xml", 5) == 0
+            && (juce::CharacterFunctions::isWhitespace (text[i + 5]) || text[i + 5] == '?'))
+        {
+            for (i += 5; i + 1 < size; ++i)
+                if (text[i] == '?' && text[i + 1] == '>')
+                    break;
+            i += 2;
+        }
+
+        for (; i + 1 < size; ++i)
+            if (text[i] == '<' && text[i + 1] == '?')
+                return true;
+
+        return false;
+    }
+
     std::unique_ptr<juce::XmlElement> ParseXmlFile (const juce::File& file)
     {
         if (! file.existsAsFile())
             return nullptr;
 
-        return juce::parseXML (file.loadFileAsString());
+        return parseSafeText (file.loadFileAsString());
     }
 
     std::unique_ptr<juce::XmlElement> ParseUtf8Xml (const char* text, size_t size)
@@ -53,6 +87,6 @@ namespace Tamber
         if (length == 0 || length > static_cast<size_t> (std::numeric_limits<int>::max()) || ! IsWholeUtf8 (text, length))
             return nullptr;
 
-        return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
+        return parseSafeText (juce::String::fromUTF8 (text, static_cast<int> (length)));
     }
 }

@@ -6,22 +6,30 @@
 #include <memory>
 
 // Reading XML that comes from outside the process: the program bank file, the options file and a
-// host's saved state. The framework's XML parser walks its text by the byte counts that UTF-8
-// lead bytes announce, without looking for the text's end inside a character, so bytes that
-// break that form (a damaged file, a foreign encoding, a corrupted state) make it read past the
-// end of its buffer. Outside bytes reach the parser only through these functions.
+// host's saved state. The framework's XML parser has two faults that such text can reach:
+// - it walks its text by the byte counts that UTF-8 lead bytes announce, without looking for
+//   the end inside a character, so bytes that break that form (a damaged file, a foreign
+//   encoding, a corrupted state) make it read past the end of its buffer;
+// - it loops forever on a processing instruction ("<?...?>") followed by text inside an element.
+// This program writes neither, so text that has them is taken as text that cannot be parsed.
+// Outside bytes reach the parser only through these functions.
 namespace Tamber
 {
     // True when every byte of data belongs to a complete UTF-8 sequence: a lead byte of 1 to 4
     // bytes followed by as many continuation bytes. Zero bytes count as characters.
     bool IsWholeUtf8 (const void* data, size_t size) noexcept;
 
+    // True when the UTF-8 text holds a processing instruction other than an XML declaration at
+    // its start (after blanks).
+    bool HasProcessingInstruction (const char* text, size_t size) noexcept;
+
     // Parses a text file as the framework reads text files: a byte-order mark chooses UTF-16 or
     // is skipped, and text that is not UTF-8 is taken as Windows-1252, so every file becomes
-    // text the parser can walk. nullptr when the file is missing or holds no XML document.
+    // text the parser can walk. nullptr when the file is missing or holds no XML document that
+    // can be parsed safely.
     std::unique_ptr<juce::XmlElement> ParseXmlFile (const juce::File& file);
 
     // Parses size bytes of UTF-8 text, which ends at its first zero byte if it has one.
-    // nullptr when the text is not UTF-8 or holds no XML document.
+    // nullptr when the text is not UTF-8 or holds no XML document that can be parsed safely.
     std::unique_ptr<juce::XmlElement> ParseUtf8Xml (const char* text, size_t size);
 }

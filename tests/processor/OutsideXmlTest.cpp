@@ -1,10 +1,12 @@
-// Text from outside (bank file, options file, host state) that is not UTF-8 must never reach the
-// framework's XML parser as it is: the parser runs past the end of a broken character. Each
-// reader is fed such bytes; under the sanitizers an over-read fails the test.
+// Text from outside (bank file, options file, host state) that is not UTF-8, or that holds a
+// processing instruction, must never reach the framework's XML parser as it is: the parser runs
+// past the end of a broken character and loops forever on an instruction followed by text. Each
+// reader is fed such text; under the sanitizers an over-read fails the test, and a hang times out.
 #include "ProcessorFixture.h"
 
 #include "OutsideXml.h"
 
+#include <cstring>
 #include <string>
 
 TEST (OutsideXml, WholeUtf8SequencesOnly)
@@ -26,6 +28,24 @@ TEST (OutsideXml, WholeUtf8SequencesOnly)
 
     for (const auto& c : cases)
         EXPECT_EQ (Tamber::IsWholeUtf8 (c.bytes.data(), c.bytes.size()), c.whole) << testing::PrintToString (c.bytes);
+}
+
+TEST (OutsideXml, OnlyALeadingDeclarationIsAllowedAsAnInstruction)
+{
+    struct Case { const char* text; bool instruction; };
+    const Case cases[] = {
+        { "", false },
+        { "<a>no instruction ? here</a>", false },
+        { "<?xml version=\"1.0\"?><a/>", false },
+        { " \n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<a/>", false },
+        { "<a><?p?>b</a>", true },
+        { "<?xml version=\"1.0\"?><a><?p?></a>", true },
+        { "<?xml-stylesheet href=\"s\"?><a/>", true },
+        { "<a/><?p", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Tamber::HasProcessingInstruction (c.text, std::strlen (c.text)), c.instruction) << c.text;
 }
 
 class OutsideXmlReadersTest : public ProcessorTest
@@ -62,6 +82,7 @@ TEST_F (OutsideXmlReadersTest, StateWithBrokenTextRestoresNothingButStillAnnounc
     const std::string broken[] = {
         "<Tamber><Program>" + value + "</Program>\xff", // an over-read where the text ends
         "<Tamber><Program>" + value + "</Program></Tamber>\xff",
+        "<Tamber><?p?>b<Program>" + value + "</Program></Tamber>", // a hang
         "<Tamber><Program Name=\"caf\xe9\">" + value + "</Program></Tamber>",
         "<Tamber><Program>" + value + "</Program>\xf0",
     };
@@ -107,15 +128,22 @@ TEST_F (OutsideXmlReadersTest, BankFileThatIsNotUtf8IsReadAsWindows1252)
     writeBytes (bankFile(), "<Tamber><Program ID=\"0\" Name=\"A\"><Parameter ID=\"sld_Volume\" Value=\"0.25\"/>\xff");
     EXPECT_FALSE (manager.LoadProgramBankFromFile());
     EXPECT_EQ (manager.GetProgramList()[0].Name, "DEFAULT PROGRAM");
+
+    // So is a bank with an instruction among the programs.
+    writeBytes (bankFile(), "<Tamber><?p?>b<Program ID=\"0\" Name=\"A\"/></Tamber>");
+    EXPECT_FALSE (manager.LoadProgramBankFromFile());
 }
 
-TEST_F (OutsideXmlReadersTest, OptionsFileThatIsNotUtf8IsReplacedAndGivesDefaults)
+TEST_F (OutsideXmlReadersTest, OptionsFileThatCannotBeParsedSafelyIsReplacedAndGivesDefaults)
 {
     const std::string brokenFiles[] = {
         "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/>\xff", // an over-read where the text ends
         "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"OctaveShift\" val=\"2\"/></PROPERTIES>\xff",
         "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"R\xdc\" val=\"1\"/></PROPERTIES>",
         std::string ("CPRP\x78\x9c\x03\x00\x00\x00\x00\x01", 12), // the framework's compressed form
+        "<PROPERTIES><?p?>b<VALUE name=\"MidiChannel\" val=\"5\"/></PROPERTIES>",
+        // a value the framework parses again when it writes the file
+        "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"x\" val=\"&lt;a&gt;&lt;?p?&gt;b&lt;/a&gt;\"/></PROPERTIES>",
     };
 
     for (const auto& bytes : brokenFiles)
