@@ -12,8 +12,10 @@ class DrumModule
 {
 public:
     // The selector of CTamber::SetParameter. The percussion module reads Balance as its
-    // modulator frequency and Click as its modulation depth.
-    enum Parameters { Sens, Filter, Pitch, Bend, Decay, Balance, Click };
+    // modulator frequency and Click as its modulation depth. The underlying type is fixed so
+    // that any int is a value of the enumeration: a selector outside the list is refused
+    // rather than being undefined behaviour.
+    enum Parameters : int { Sens, Filter, Pitch, Bend, Decay, Balance, Click };
 
     // The noise comes from a source shared by every drum module, so the modules together
     // draw one sequence in a fixed order and a render is repeatable for a given seed.
