@@ -32,9 +32,31 @@ namespace
             options.millisecondsBeforeSaving = 3000;
             settings.setStorageParameters (options);
 
+            auto* userSettings = settings.getUserSettings();
+            const bool firstStart = ! userSettings->containsKey ("audioSetup");
+
             window = std::make_unique<juce::StandaloneFilterWindow> (
-                getApplicationName(), juce::Colours::black, settings.getUserSettings(), false);
+                getApplicationName(), juce::Colours::black, userSettings, false);
+
+            if (firstStart)
+                preferJackWhenRunning (window->getDeviceManager());
+
             window->setVisible (true);
+        }
+
+        // The framework opens ALSA's default device first; when a JACK server is running, a
+        // musician expects the instrument to appear as a JACK client instead.
+        static void preferJackWhenRunning (juce::AudioDeviceManager& deviceManager)
+        {
+            for (auto* type : deviceManager.getAvailableDeviceTypes())
+            {
+                if (type->getTypeName() != "JACK")
+                    continue;
+
+                type->scanForDevices();
+                if (! type->getDeviceNames().isEmpty())
+                    deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
+            }
         }
 
         void shutdown() override
