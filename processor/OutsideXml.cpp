@@ -81,6 +81,9 @@ namespace Tamber
 
     std::unique_ptr<juce::XmlElement> ParseUtf8Xml (const char* text, size_t size)
     {
+        if (text == nullptr || size == 0)
+            return nullptr;
+
         const auto* end = static_cast<const char*> (std::memchr (text, 0, size));
         const size_t length = end != nullptr ? static_cast<size_t> (end - text) : size;
 

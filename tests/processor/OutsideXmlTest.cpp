@@ -137,6 +137,7 @@ TEST_F (OutsideXmlReadersTest, BankFileThatIsNotUtf8IsReadAsWindows1252)
 TEST_F (OutsideXmlReadersTest, OptionsFileThatCannotBeParsedSafelyIsReplacedAndGivesDefaults)
 {
     const std::string brokenFiles[] = {
+        "",
         "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/>\xff", // an over-read where the text ends
         "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"OctaveShift\" val=\"2\"/></PROPERTIES>\xff",
         "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"R\xdc\" val=\"1\"/></PROPERTIES>",
