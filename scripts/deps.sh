@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   # the framework and the system libraries it is built against
   juce-modules-source
   libasound2-dev libjack-jackd2-dev
