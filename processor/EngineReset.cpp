@@ -37,11 +37,7 @@ void TamberAudioProcessor::ReleaseEngineResources()
 {
     // The render call is stopped: everything is cleared directly.
     if (samplerAvailable)
-    {
-        sampler->pedalDown = false;
-        for (int note = 0; note < 128; ++note)
-            sampler->NoteOff (note, 0);
-    }
+        sampler->ReleaseForStop();
 
     pingPongDelay->Clear();
     reverb->Reset();

@@ -150,6 +150,8 @@ void TamberAudioProcessor::applyParameter (int index, float v) noexcept
 
         case E::CymbalUserParameter:
             // The sample engine only hears of its parameters while a valid data file is there.
+            if (samplerAvailable.load (std::memory_order_relaxed))
+                sampler->setUserParameter (effect.module, v);
             break;
 
         case E::CymbalsHiPass:  cymbalEQ->hiPass.cutoff = v * 0.25f * cymbalEQ->hiPass.freqScale * cymbalEQ->hiPass.quarterRate; break;

@@ -145,14 +145,9 @@ void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
 
 void TamberAudioProcessor::HandleSamplerEvent (int status, int data1, int data2) noexcept
 {
-    if (! sampler->loaded || sampler->data.samples.empty())
-        return;
-
-    const int type = status & 0xF0;
-    if (type == 0x80 || (type == 0x90 && data2 == 0))
-        sampler->NoteOff (data1, type == 0x80 ? data2 : 0);
-    else if (type == 0x90)
-        sampler->NoteOn (data1, data2);
+    // Notes, sustain, expression, modulation, pressure and bend; nothing while no data is loaded.
+    if (sampler->IsPlayable())
+        sampler->HandleMidiMessage (status, data1, data2);
 }
 
 void TamberAudioProcessor::HandleProgramChange (int program) noexcept
