@@ -11,7 +11,6 @@ namespace Nyx
 {
     constexpr float minimumSampleRate = 1000.0f;
     constexpr float maximumSampleRate = 768000.0f;
-    constexpr int32_t modulationSourceCount = 6;  // nothing, wheel, pressure, expression, LFO 1, LFO 2
     constexpr int32_t roundRobinGroupCount = 4096; // group 0 is "none"
 
     // The text of the 8 magic bytes (up to the first zero) contains "Nyx".

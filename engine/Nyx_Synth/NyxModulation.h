@@ -12,9 +12,8 @@
 // level.
 namespace Nyx
 {
-    // Source indices of the header's routing fields.
+    // Source indices of the header's routing fields (modulationSourceCount: NyxTypes.h).
     enum ModulationSource : int32_t { noSource = 0, modWheelSource = 1, pressureSource = 2, expressionSource = 3, lfo1Source = 4, lfo2Source = 5 };
-    constexpr int32_t modulationSourceCount = 6;
 
     // The controller-fed sources and the running state of the tick. The controller sources
     // keep their values across notes and rebuilds; a rebuild sets pressureSmoothed and

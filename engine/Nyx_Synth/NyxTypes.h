@@ -13,6 +13,10 @@
 
 namespace Nyx
 {
+    // The header's routing fields hold indices into the sample engine's source array:
+    // nothing, modulation wheel, pressure, expression, LFO 1, LFO 2.
+    constexpr int32_t modulationSourceCount = 6;
+
     // Header (1120 bytes). Reserved words are kept as read.
     struct HeaderStruct
     {

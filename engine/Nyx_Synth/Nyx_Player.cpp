@@ -2,6 +2,8 @@
 
 #include "ChunkReader.h"
 #include "DataFileReader.h"
+#include "NyxControllerLaws.h"
+#include "NyxSustainPedal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +56,8 @@ Nyx_Player::Nyx_Player (StreamingThread streaming)
 
     std::memcpy (key, Nyx::PublishedDataFile::key, sizeof (key));
     streamSource.key = key;
+    // Built now as well as by every Prepare, so that no path finds them missing.
+    BuildModulators();
     ResetUserGlobals();
     roundRobinPosition.fill (-1);
 
@@ -77,13 +81,18 @@ Nyx_Player::~Nyx_Player()
         streamingThread.join();
 }
 
-void Nyx_Player::ResetUserGlobals()
+void Nyx_Player::ResetUserGlobals() noexcept
 {
-    resonanceAmount = 0.5f;
-    pedalVelocity = 0.5f;
-    pressureSmoothingAmount = 0.5f;
-    pressureCoefficient = std::exp ((1.35f - pressureSmoothingAmount) * (-6.2831855f / controlRate));
-    pressureCoefficientComplement = 1.0f - pressureCoefficient;
+    globals.ResetAdjustable();
+    resonance->inputGain = Nyx::ResonanceInputGain (globals.resonanceAmount);
+}
+
+void Nyx_Player::BuildModulators()
+{
+    // Different seeds, so two sample-and-hold LFOs do not move together.
+    lfo1 = std::make_unique<CLfoGen> (0x2545f4914f6cdd1dULL);
+    lfo2 = std::make_unique<CLfoGen> (0x9e3779b97f4a7c15ULL);
+    resonance = std::make_unique<NyxStringResonance> (rate);
 }
 
 void Nyx_Player::Prepare (float sampleRate)
@@ -94,7 +103,11 @@ void Nyx_Player::Prepare (float sampleRate)
     rate = sampleRate;
     controlPeriod = static_cast<int32_t> (rate / 500.0f);
 
-    // 2. The LFOs, the modulation constants and the string resonance are rebuilt here.
+    // 2. New LFOs (phase 0) and string resonance for this rate; no glide until a data file
+    // or the portamento code sets its time.
+    BuildModulators();
+    modulation.ResetForRebuild();
+    globals.portamentoCoefficient = 0.0f;
 
     // 3.
     ResetUserGlobals();
@@ -119,8 +132,8 @@ void Nyx_Player::Prepare (float sampleRate)
     // 5.
     AllSoundsOff();
 
-    // 6. A4 = 440 Hz: every voice's tuning is 1.0 from its construction; the resonance's
-    // frequency table is computed here.
+    // 6. A4 = 440 Hz: every voice's tuning is 1.0 from its construction, and the new
+    // resonance computed its string frequencies from 440 Hz.
 }
 
 void Nyx_Player::LoadDataFile (const std::string& path)
@@ -185,13 +198,16 @@ void Nyx_Player::SetStreamSource (const std::string& path, bool scrambled)
     streamSource.key = key;
 }
 
-void Nyx_Player::ApplyHeader()
+void Nyx_Player::ApplyHeader() noexcept
 {
     const Nyx::HeaderStruct& h = data.header;
+    lfo1->SetWaveform (h.lfo1Wave);
+    lfo2->SetWaveform (h.lfo2Wave);
+    resonance->SetOutputDelay (h.resonanceMode == 2);
+    globals.portamentoCoefficient = Nyx::PortamentoCoefficient (h.portamentoTime);
     masterGain = std::pow (10.0f, h.masterLevelDb / 20.0f);
-    bendUpRange = static_cast<float> (h.bendUp) / 12.0f;
-    bendDownRange = static_cast<float> (h.bendDown) / 12.0f;
-    portamentoCoefficient = std::exp (-4.6051702f / (h.portamentoTime * 500.0f));
+    globals.bendUpRange = Nyx::BendRange (h.bendUp);
+    globals.bendDownRange = Nyx::BendRange (h.bendDown);
 }
 
 void Nyx_Player::AllSoundsOff() noexcept
@@ -206,7 +222,8 @@ void Nyx_Player::AllSoundsOff() noexcept
         list.clear();
     roundRobinPosition.fill (-1);
 
-    // 3. The resonance's delay memories are cleared here.
+    // 3.
+    resonance->ClearMemories();
 
     // 4.
     loaded = ! data.samples.empty();
@@ -245,7 +262,9 @@ void Nyx_Player::NoteOn (int note, int velocity) noexcept
     keyDown[static_cast<size_t> (note)] = true;
     PlayVoice (note, velocity, 0);
 
-    // With resonanceMode 2 or more, the string of a key 21..90 loses its damper here.
+    // The string of a key 21..90 loses its damper; other keys have none.
+    if (ResonanceHeard())
+        resonance->NoteOn (note);
 }
 
 void Nyx_Player::NoteOff (int note, int velocity) noexcept
@@ -282,8 +301,9 @@ void Nyx_Player::NoteOff (int note, int velocity) noexcept
 
     keyDown[k] = false;
 
-    // With resonanceMode 2 or more, the string of a key 21..90 gets its damper back here
-    // unless the pedal is down.
+    // The string of a key 21..90 gets its damper back unless the pedal is down.
+    if (ResonanceHeard())
+        resonance->NoteOff (note);
 }
 
 void Nyx_Player::NoteOffMono (int note) noexcept
@@ -476,6 +496,9 @@ int32_t Nyx_Player::ChooseVoice (int key) noexcept
 
 void Nyx_Player::ProcessSample (float& outLeft, float& outRight) noexcept
 {
+    if (userParameterInbox.HasPending())
+        ApplyPendingUserParameters();
+
     // 1.
     if (! loaded)
     {
@@ -506,7 +529,9 @@ void Nyx_Player::ProcessSample (float& outLeft, float& outRight) noexcept
     float left = softClip (sumLeft);
     float right = softClip (sumRight);
 
-    // 5. With resonanceMode 2 or more, the string resonance adds its output here.
+    // 5.
+    if (ResonanceHeard())
+        resonance->Process (left, right);
 
     // 6.
     outLeft = left * masterGain;
@@ -515,15 +540,172 @@ void Nyx_Player::ProcessSample (float& outLeft, float& outRight) noexcept
 
 void Nyx_Player::ControlTick() noexcept
 {
-    const ModulationSums m = TickModulationSources();
+    const Nyx::ControlFrame frame = Nyx::ModulationTick (modulation, *lfo1, *lfo2, data.header, globals, monoNote);
     for (auto& voice : voices)
         if (voice->note >= 0)
-            voice->ControlStep (m.pitch, m.amp, m.filter, m.glide);
+            voice->ControlStep (frame);
 }
 
-Nyx_Player::ModulationSums Nyx_Player::TickModulationSources() noexcept
+void Nyx_Player::ApplyPendingUserParameters() noexcept
 {
-    return {};
+    const Nyx::UserParameterTarget target { data.header, data.zones, globals, resonance->inputGain };
+    userParameterInbox.ApplyPending (target);
+}
+
+void Nyx_Player::setUserParameter (int slot, float value, bool) noexcept
+{
+    userParameterInbox.Post (slot, value);
+}
+
+void Nyx_Player::HandleMidiMessage (int status, int data1, int data2) noexcept
+{
+    if (! IsPlayable())
+        return;
+
+    // A change posted before this message counts for it (controller amounts, bend ranges,
+    // the zone fields a note starts with).
+    if (userParameterInbox.HasPending())
+        ApplyPendingUserParameters();
+
+    switch (status & 0xF0)
+    {
+        case 0x80:
+            NoteOff (data1, data2);
+            break;
+        case 0x90:
+            if (data2 == 0)
+                NoteOff (data1, 0);
+            else
+                NoteOn (data1, data2);
+            break;
+        case 0xB0:
+            if (data1 == 64)
+                SetSustainPedal (data2);
+            else if (data1 == 11)
+                SetExpression (data2);
+            else if (data1 == 1)
+                SetModulationWheel (data2);
+            break;
+        case 0xD0:
+            SetChannelPressure (data1);
+            break;
+        case 0xE0:
+            SetPitchBend (data1, data2);
+            break;
+        default: // polyphonic aftertouch, program change, system messages
+            break;
+    }
+}
+
+void Nyx_Player::SetModulationWheel (int value) noexcept
+{
+    modulation.modWheel = Nyx::ControllerSource (value, data.header.modWheelAmount);
+}
+
+void Nyx_Player::SetExpression (int value) noexcept
+{
+    modulation.expression = Nyx::ControllerSource (value, data.header.expressionAmount);
+}
+
+void Nyx_Player::SetChannelPressure (int value) noexcept
+{
+    // Smoothed at the control tick.
+    modulation.pressure = Nyx::ControllerSource (value, data.header.pressureAmount);
+}
+
+void Nyx_Player::SetPitchBend (int data1, int data2) noexcept
+{
+    modulation.bend = Nyx::PitchBend (data1, data2);
+
+    // Free voices too: a voice keeps the offset until it is started again, when it takes the
+    // current one.
+    const double offset = Nyx::BendOffset (modulation.bend, globals.bendUpRange, globals.bendDownRange);
+    for (auto& voice : voices)
+        voice->bendOffset = offset;
+}
+
+void Nyx_Player::SetSustainPedal (int value) noexcept
+{
+    const Nyx::SustainPedalPlan plan = Nyx::PlanSustainPedal (data.header, pedalDown, value, globals.pedalVelocity);
+    if (! plan.changed)
+        return;
+    pedalDown = plan.down;
+
+    if (plan.moveDampers)
+        resonance->SetPedal (plan.down);
+
+    const auto keyIsDown = [this] (int32_t note) { return note >= 0 && note < 128 && keyDown[static_cast<size_t> (note)]; };
+
+    if (plan.recatchUnheld)
+    {
+        // A voice whose envelope has already ended is only waiting to be freed at its next
+        // sample; sent back to decay it would sound again at its sustain level.
+        for (auto& voice : voices)
+            if (voice->note >= 0 && ! keyIsDown (voice->note) && voice->ampEnv.stage != CAHDSRenv::idle)
+                voice->Recatch();
+    }
+
+    if (plan.releaseUnheldMono)
+    {
+        for (auto& voice : voices)
+            if (voice->note >= 0 && ! keyIsDown (voice->note))
+                voice->Release();
+    }
+
+    if (plan.releaseUnheldPoly)
+        LiftPedalPolyphonic();
+
+    if (plan.pedalSampleTrigger != 0)
+        PlayVoice (-1, plan.pedalSampleVelocity, plan.pedalSampleTrigger);
+}
+
+void Nyx_Player::LiftPedalPolyphonic() noexcept
+{
+    const auto count = static_cast<int32_t> (voices.size());
+    std::array<bool, voiceCount> unowned {};
+    for (int32_t v = 0; v < count && v < voiceCount; ++v)
+        unowned[static_cast<size_t> (v)] = true;
+
+    for (int key = 0; key < 128; ++key)
+    {
+        auto& list = voicesPerKey[static_cast<size_t> (key)];
+        if (keyDown[static_cast<size_t> (key)])
+        {
+            for (int32_t i = 0; i < list.size(); ++i)
+                if (list[i] >= 0 && list[i] < voiceCount)
+                    unowned[static_cast<size_t> (list[i])] = false;
+            continue;
+        }
+
+        if (! list.empty())
+        {
+            const int32_t last = list.back();
+            if (last >= 0 && last < count)
+            {
+                const float level = voices[static_cast<size_t> (last)]->level;
+                PlayVoice (key, Nyx::PedalReleaseVelocity (level), 1);
+            }
+        }
+        list.clear();
+    }
+
+    for (int32_t v = 0; v < count && v < voiceCount; ++v)
+    {
+        Nyx_Voice& voice = *voices[static_cast<size_t> (v)];
+        if (unowned[static_cast<size_t> (v)] && voice.trigger == 0)
+            voice.Release();
+    }
+}
+
+void Nyx_Player::ReleaseForStop() noexcept
+{
+    // The pedal-up step with the pedal forced up, whatever the header's modes: no release or
+    // pedal samples, only the dampers.
+    pedalDown = false;
+    resonance->SetPedal (false);
+
+    for (int note = 0; note < 128; ++note)
+        NoteOff (note, 0);
 }
 
 void Nyx_Player::StreamingQueueFunctionThread()

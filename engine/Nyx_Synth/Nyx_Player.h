@@ -1,7 +1,12 @@
 #pragma once
 
+#include "CLfoGen.h"
 #include "ChunkHandOver.h"
 #include "DataSet.h"
+#include "NyxModulation.h"
+#include "NyxStringResonance.h"
+#include "NyxUserParameterInbox.h"
+#include "NyxUserParameters.h"
 #include "Nyx_Voice.h"
 #include "PublishedDataFile.h"
 #include "StreamingPause.h"
@@ -20,9 +25,10 @@
 // notes into sample voices and renders them, and streams the samples' later stretches from
 // the data file on its own thread.
 //
-// Threads: NoteOn, NoteOff, PlayVoice and ProcessSample run on the audio thread and never
-// wait, allocate or lock. Prepare and LoadDataFile run on the rebuilding thread while the
-// render call is not running; they pause the streaming thread around what they replace.
+// Threads: the MIDI handling, NoteOn, NoteOff, PlayVoice and ProcessSample run on the audio
+// thread and never wait, allocate or lock. Prepare, LoadDataFile and ReleaseForStop run on
+// another thread while the render call is not running; the first two pause the streaming
+// thread around what they replace. setUserParameter may be called from any thread.
 class Nyx_Player
 {
 public:
@@ -67,6 +73,33 @@ public:
     // One output sample: the engine's left and right output (0, 0 while not loaded).
     void ProcessSample (float& outLeft, float& outRight) noexcept;
 
+    // Whether the render call hands MIDI to this engine: loaded, with sample records.
+    bool IsPlayable() const noexcept { return loaded && ! data.samples.empty(); }
+
+    // One MIDI message of at most three bytes, after the render call's channel filter and
+    // octave shift (status is the whole status byte; its channel is not looked at). Notes,
+    // controllers 64 (sustain), 11 (expression) and 1 (modulation), channel pressure and pitch
+    // bend; everything else is ignored, and so is every message while not IsPlayable.
+    void HandleMidiMessage (int status, int data1, int data2) noexcept;
+
+    // Controller handling, as HandleMidiMessage routes it (data bytes 0..127).
+    void SetSustainPedal (int value) noexcept;
+    void SetModulationWheel (int value) noexcept;
+    void SetExpression (int value) noexcept;
+    void SetChannelPressure (int value) noexcept;
+    void SetPitchBend (int data1, int data2) noexcept;
+
+    // Writes the field that the data file's user slot (0..6) names, with value in the
+    // parameter's own range. Any thread: the change is handed to the audio thread and takes
+    // effect at the next MIDI message or rendered sample, latest value per slot. The flag is
+    // not used.
+    void setUserParameter (int slot, float value, bool flag = false) noexcept;
+
+    // The processor's release when audio stops, while the render call is not running: the
+    // pedal lifts (the resonance's dampers drop on every string no key holds) and every note
+    // from 0 to 127 gets a note-off of velocity 0.
+    void ReleaseForStop() noexcept;
+
     // Serves every waiting chunk request on the calling thread and returns how many were
     // taken from the queue. Only for StreamingThread::servedByCaller (tests, offline use):
     // with the streaming thread running it does nothing and returns 0.
@@ -93,18 +126,20 @@ public:
     float rate = 44100.0f;
     float controlRate = 500.0f;
 
-    // Settings taken from the header at each load.
-    float masterGain = 1.0f;    // 10^(masterLevelDb / 20)
-    float bendUpRange = 0.0f;   // octaves
-    float bendDownRange = 0.0f; // octaves
-    float portamentoCoefficient = 0.0f;
+    // 10^(masterLevelDb / 20), from the header at each load.
+    float masterGain = 1.0f;
 
-    // User-adjustable globals, back to their defaults at every load.
-    float resonanceAmount = 0.5f;
-    float pedalVelocity = 0.5f;
-    float pressureSmoothingAmount = 0.5f;
-    float pressureCoefficient = 0.0f;
-    float pressureCoefficientComplement = 0.0f; // 1 - pressureCoefficient
+    // Bend ranges and portamento (from the header at each load) and the user-adjustable
+    // resonance amount, pedal velocity and pressure smoothing (back to 0.5 at every load and
+    // rebuild). Written by the user codes on the audio thread only.
+    Nyx::UserGlobals globals;
+
+    // Modulation: the controller sources, the LFOs and the glide of the monophonic modes.
+    Nyx::ModulationState modulation;
+    std::unique_ptr<CLfoGen> lfo1, lfo2;
+
+    // The 88-string sympathetic resonance, heard when the header's resonanceMode is 2 or more.
+    std::unique_ptr<NyxStringResonance> resonance;
 
     // Voices and their allocation.
     std::vector<std::unique_ptr<Nyx_Voice>> voices;
@@ -114,9 +149,7 @@ public:
     std::array<int32_t, roundRobinGroups> roundRobinPosition {};
     Nyx::KeyZoneStruct pedalZone {};
 
-    // Controller state written by the controller handling and read here.
     bool pedalDown = false;
-    float bend = 0.0f; // -0.5 to just under 0.5
     int32_t monoNote = -1;
     float monoNoteInverse = 0.0f;
     int32_t monoVelocity = 0;
@@ -128,8 +161,11 @@ public:
     Nyx_Player& operator= (const Nyx_Player&) = delete;
 
 private:
-    void ResetUserGlobals();
-    void ApplyHeader();
+    void ResetUserGlobals() noexcept;
+    void ApplyHeader() noexcept;
+
+    // Modulators for the current rate: the two LFOs and the string resonance.
+    void BuildModulators();
 
     // The one place where a loaded set replaces the current one. Voices and chunk requests
     // refer into the current set, so this runs only while the render call is not running
@@ -145,17 +181,13 @@ private:
     // Runs every controlPeriod samples and at the first sample after any PlayVoice.
     void ControlTick() noexcept;
 
-    struct ModulationSums
-    {
-        float pitch = 0.0f;  // octaves / 2: x = 0.5 is one octave up
-        float amp = 0.0f;
-        float filter = 0.0f;
-        double glide = 1.0; // ratio of note numbers in the monophonic modes
-    };
-    // The modulation sources of one control tick. The LFOs, the wheel, pressure and
-    // expression matrix and the monophonic glide belong here; until they are wired the sums
-    // are neutral and the voices follow only their envelopes, bend and levels.
-    ModulationSums TickModulationSources() noexcept;
+    // Audio thread: the user-parameter changes posted since the last call.
+    void ApplyPendingUserParameters() noexcept;
+
+    // Pedal up in the polyphonic modes: release samples for the keys no longer held, then
+    // every note-on voice that no held key owns is released.
+    void LiftPedalPolyphonic() noexcept;
+    bool ResonanceHeard() const noexcept { return data.header.resonanceMode >= 2; }
 
     int32_t FindCallZone (int note, int velocity, int trigger) const noexcept;
     int32_t ChooseVoice (int key) noexcept;
@@ -163,11 +195,12 @@ private:
     void NoteOffMono (int note) noexcept;
     bool AnyKeyDown() const noexcept;
     bool IsMonophonic() const noexcept { return data.header.voiceMode == 2 || data.header.voiceMode == 3; }
-    Nyx_Voice::PitchBend CurrentBend() const noexcept { return { bend, bendUpRange, bendDownRange }; }
+    Nyx_Voice::PitchBend CurrentBend() const noexcept { return { modulation.bend, globals.bendUpRange, globals.bendDownRange }; }
 
     void StreamingQueueFunctionThread();
     bool ServeNextRequest() noexcept;
 
+    Nyx::UserParameterInbox userParameterInbox;
     std::unique_ptr<Nyx::ChunkRequestQueue> requestQueue;
     Nyx::ChunkSource streamSource;
     Nyx::StreamingPause streamingPause;

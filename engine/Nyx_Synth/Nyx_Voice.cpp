@@ -163,7 +163,7 @@ bool Nyx_Voice::Start (Nyx::SingleSampleStruct& r, const Nyx::KeyZoneStruct& z, 
     filterEnvOut = filterEnv.tick();
 
     // 15.
-    bendOffset = pitchBend.bend > 0.0f ? pitchBend.bend * pitchBend.upRange : pitchBend.bend * pitchBend.downRange;
+    bendOffset = Nyx::BendOffset (pitchBend.bend, pitchBend.upRange, pitchBend.downRange);
     return true;
 }
 
@@ -257,13 +257,7 @@ void Nyx_Voice::ProcessSample (float& sumLeft, float& sumRight) noexcept
     {
         position -= record->loopLength;
         if (streaming)
-        {
-            const double whole = std::trunc (position);
-            streamPosition = static_cast<int32_t> (whole);
-            chunkPosition = position - whole;
-            SwapChunks();
-            CopyLoopStartIntoPlayChunk();
-        }
+            RestartStreamAfterLoop();
     }
 
     if (zone->filterType > 0)
@@ -282,6 +276,52 @@ void Nyx_Voice::ProcessSample (float& sumLeft, float& sumRight) noexcept
     sumRight += outRight;
 }
 
+void Nyx_Voice::RestartStreamAfterLoop() noexcept
+{
+    // The chunk played next is the loop-start preload, which holds the frames from loopStart.
+    // The jump lands up to one increment past loopStart, so the read position inside that
+    // chunk is measured from loopStart, not restarted at the fraction of position: above an
+    // increment of 1 that would play the preload whole frames late and stream on from a frame
+    // the preload does not end at. A record whose jump does not land within the preload's
+    // reach keeps the whole-frame restart.
+    const double loopStart = static_cast<double> (record->loopStart);
+    double chunkStart = std::trunc (position);
+    if (position >= loopStart && position < loopStart + static_cast<double> (buffers->frameCount))
+        chunkStart = loopStart;
+
+    streamPosition = static_cast<int32_t> (chunkStart);
+    chunkPosition = position - chunkStart;
+    SwapChunks();
+    CopyLoopStartIntoPlayChunk();
+}
+
+void Nyx_Voice::TurnChunk() noexcept
+{
+    const int32_t c = buffers->frameCount;
+    if (c <= 0)
+    {
+        chunkPosition = 0.0;
+        SwapChunks();
+        return;
+    }
+
+    // The read position carries what it overshot the chunk's end by. Restarting it at the
+    // fraction of position would replay up to a whole increment of frames at every boundary
+    // and leave the chunks behind position.
+    const auto length = static_cast<double> (c);
+    chunkPosition -= length;
+    if (chunkPosition >= length)
+    {
+        // More than a chunk in one step (only at extreme pitches): the chunks passed over are
+        // never heard, so the next request goes to the chunk after the one now due.
+        const double passed = std::floor (chunkPosition / length);
+        chunkPosition -= passed * length;
+        streamPosition += static_cast<int32_t> (passed) * c;
+    }
+    chunkPosition = std::clamp (chunkPosition, 0.0, std::nextafter (length, 0.0));
+    SwapChunks();
+}
+
 void Nyx_Voice::CopyLoopStartIntoPlayChunk() noexcept
 {
     // The stretch after the loop start is held in memory; the streaming thread continues
@@ -291,20 +331,18 @@ void Nyx_Voice::CopyLoopStartIntoPlayChunk() noexcept
         copyFloats (playChunk->buffer.channel2, buffers->loopStart2, buffers->loopStart2.size());
 }
 
-void Nyx_Voice::ControlStep (float pitchMod, float ampModSum, float filterMod, double glide) noexcept
+void Nyx_Voice::ControlStep (const Nyx::ControlFrame& m) noexcept
 {
-    const double x = std::clamp (bendOffset + static_cast<double> (pitchMod + zone->pitchEnvAmount * filterEnvOut), -1.0, 1.0);
-    increment = baseIncrement * glide * Nyx::ExpBySquaring (2.0 * x * 0.693147);
+    increment = Nyx::ModulatedIncrement (baseIncrement, m.glideFactor, bendOffset, m.pitchMod, zone->pitchEnvAmount, filterEnvOut);
+    filter.cutoff = Nyx::ModulatedCutoff (*zone, filterKeyTrackFactor, filterEnvOut, m.filterMod) * filter.freqScale * filter.quarterRate;
+    ampMod = Nyx::AmplitudeModulation (zone->level, sampleGain, m.ampModSum);
+    level = Nyx::FollowLevel (level, lastOutput, levelCoefficient);
+}
 
-    const float k = std::clamp (zone->cutoff * filterKeyTrackFactor
-                                    * (filterEnvOut * zone->filterEnvAmount - zone->filterEnvAmount + 1.0f + filterMod),
-                                0.0f, 1.0f);
-    filter.cutoff = k * filter.freqScale * filter.quarterRate;
-
-    ampMod = std::clamp (zone->level * sampleGain * (1.0f + ampModSum), 0.0f, 1.0f);
-
-    const float heard = std::fabs (lastOutput);
-    level = (level - heard) * levelCoefficient + heard;
+void Nyx_Voice::Recatch() noexcept
+{
+    ampEnv.stage = CAHDSRenv::decayStage;
+    filterEnv.stage = CAHDSRenv::decayStage;
 }
 
 void Nyx_Voice::Cut (float releaseTime) noexcept
@@ -435,10 +473,7 @@ void Nyx_Voice::PlayMonoChunk (float& left, float& right) noexcept
 {
     const int32_t c = buffers->frameCount;
     if (chunkPosition >= c)
-    {
-        chunkPosition = position - std::trunc (position);
-        SwapChunks();
-    }
+        TurnChunk();
 
     const auto i = static_cast<int32_t> (chunkPosition);
     const auto f = static_cast<float> (chunkPosition - i);
@@ -462,10 +497,7 @@ void Nyx_Voice::PlayStereoChunk (float& left, float& right) noexcept
 {
     const int32_t c = buffers->frameCount;
     if (chunkPosition >= c)
-    {
-        chunkPosition = position - std::trunc (position);
-        SwapChunks();
-    }
+        TurnChunk();
 
     const auto i = static_cast<int32_t> (chunkPosition);
     const auto f = static_cast<float> (chunkPosition - i);

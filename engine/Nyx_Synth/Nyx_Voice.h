@@ -2,6 +2,7 @@
 
 #include "CAHDSRenv.h"
 #include "ChunkHandOver.h"
+#include "NyxModulation.h"
 #include "NyxTypes.h"
 #include "StereoSVF12.h"
 
@@ -50,7 +51,10 @@ public:
 
     // The per-voice share of the engine's control tick: pitch, cutoff and amplitude
     // modulation, and the level follower.
-    void ControlStep (float pitchMod, float ampModSum, float filterMod, double glide) noexcept;
+    void ControlStep (const Nyx::ControlFrame& frame) noexcept;
+
+    // The sustain pedal catches a voice whose key is up: both envelopes go back to decay.
+    void Recatch() noexcept;
 
     // Legato: the sounding voice takes a new key and velocity without restarting.
     void Retune (int32_t key, int32_t velocity) noexcept;
@@ -123,6 +127,8 @@ public:
 
 private:
     bool StartStream() noexcept;
+    void TurnChunk() noexcept;
+    void RestartStreamAfterLoop() noexcept;
     void RequestChunk() noexcept;
     Nyx::ChunkSlot* SlotOtherThan (const Nyx::ChunkSlot* a, const Nyx::ChunkSlot* b) noexcept;
     void AdoptGuard() noexcept;

@@ -213,22 +213,41 @@ TEST_F (NyxDataFile, EveryPreloadTakesTheNextProcessWideNumber)
 
 TEST_F (NyxDataFile, AppliesTheHeaderAndResetsTheUserGlobals)
 {
+    content.header.lfo1Wave = CLfoGen::fallingRamp;
+    content.header.lfo2Wave = CLfoGen::sampleAndHold;
+    content.header.resonanceMode = 2;
+    WriteSet (content, path);
+
     Nyx_Player player;
-    player.resonanceAmount = 0.9f;
-    player.pedalVelocity = 0.1f;
-    player.pressureSmoothingAmount = 1.0f;
+    player.Prepare (44100.0f);
+    player.globals.resonanceAmount = 0.9f;
+    player.resonance->inputGain = 0.1f;
+    player.globals.pedalVelocity = 0.1f;
+    player.globals.pressureSmoothingAmount = 1.0f;
+    player.globals.pressureSmoothing = Nyx::PressureSmoothingFor (1.0f);
     player.LoadDataFile (path);
     ASSERT_TRUE (player.loaded);
 
     EXPECT_NEAR (player.masterGain, 1.9952623f, 1e-5f); // +6 dB
-    EXPECT_FLOAT_EQ (player.bendUpRange, 2.0f / 12.0f);
-    EXPECT_FLOAT_EQ (player.bendDownRange, 7.0f / 12.0f);
-    EXPECT_NEAR (player.portamentoCoefficient, std::exp (-4.6051702 / 50.0), 1e-6);
-    EXPECT_EQ (player.resonanceAmount, 0.5f);
-    EXPECT_EQ (player.pedalVelocity, 0.5f);
-    EXPECT_EQ (player.pressureSmoothingAmount, 0.5f);
-    EXPECT_NEAR (player.pressureCoefficient, 0.98937543f, 1e-7f);
-    EXPECT_NEAR (player.pressureCoefficientComplement, 0.01062457f, 1e-7f);
+    EXPECT_FLOAT_EQ (player.globals.bendUpRange, 2.0f / 12.0f);
+    EXPECT_FLOAT_EQ (player.globals.bendDownRange, 7.0f / 12.0f);
+    EXPECT_NEAR (player.globals.portamentoCoefficient, std::exp (-4.6051702 / 50.0), 1e-6);
+    EXPECT_EQ (player.lfo1->table, player.lfo1->fallingRampTable);
+    EXPECT_EQ (player.lfo2->waveform, CLfoGen::sampleAndHold);
+    EXPECT_EQ (player.resonance->outputDelayLength(), 308); // 7 ms with the resonance on
+
+    EXPECT_EQ (player.globals.resonanceAmount, 0.5f);
+    EXPECT_FLOAT_EQ (player.resonance->inputGain, 0.000625f);
+    EXPECT_EQ (player.globals.pedalVelocity, 0.5f);
+    EXPECT_EQ (player.globals.pressureSmoothingAmount, 0.5f);
+    EXPECT_NEAR (player.globals.pressureSmoothing.coefficient, 0.98937543f, 1e-7f);
+    EXPECT_NEAR (player.globals.pressureSmoothing.complement, 0.01062457f, 1e-7f);
+
+    // Any other resonance mode keeps the second channel's delay at one sample.
+    content.header.resonanceMode = 1;
+    WriteSet (content, path);
+    player.LoadDataFile (path);
+    EXPECT_EQ (player.resonance->outputDelayLength(), 1);
 }
 
 TEST (NyxPlayer, StartsUnloadedWithAPlaceholderHeader)

@@ -54,20 +54,27 @@ namespace
 
 TEST (SampleStreaming, RampAcrossChunkBoundariesIsTheInterpolatedRamp)
 {
-    struct Case { int channels; float engineRate; };
-    for (const Case c : { Case { 1, sampleRate }, Case { 1, 2.0f * sampleRate }, Case { 2, sampleRate }, Case { 2, 2.0f * sampleRate } })
+    // Above an increment of 1 a step can overshoot a chunk's end by a whole frame or more
+    // (201-frame chunks at increment 2, the boundary at 404 at 1.5): the read position must
+    // carry the overshoot into the next chunk.
+    struct Case { int channels; double increment; int chunkFrames; };
+    const Case cases[] = { { 1, 1.0, chunk }, { 1, 0.5, chunk }, { 2, 1.0, chunk }, { 2, 0.5, chunk },
+                           { 1, 1.5, chunk }, { 2, 1.5, chunk }, { 1, 2.0, 201 }, { 2, 2.0, 201 }, { 1, 2.75, chunk } };
+    for (const Case c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.channels << " channel(s), increment " << sampleRate / c.engineRate);
+        SCOPED_TRACE (testing::Message() << c.channels << " channel(s), increment " << c.increment << ", chunks of " << c.chunkFrames);
         LoadedPlayer p;
         auto content = RampSet (c.channels);
-        p.Load (content, c.engineRate);
+        p.player.preloadSeconds = (static_cast<float> (c.chunkFrames) + 0.5f) / sampleRate;
+        p.Load (content, static_cast<float> (sampleRate / c.increment));
         ASSERT_EQ (p.player.data.samples[0].wholeInMemory, 0);
-        ASSERT_EQ (p.player.data.preloadBuffers[0].frameCount, chunk);
+        ASSERT_EQ (p.player.data.preloadBuffers[0].frameCount, c.chunkFrames);
 
         p.player.NoteOn (60, 100);
         p.player.ServePendingRequests();
 
-        const double increment = sampleRate / c.engineRate;
+        const double increment = p.Voice (0).baseIncrement;
+        ASSERT_NEAR (increment, c.increment, 1e-6);
         int mismatches = 0;
         int n = 0;
         for (; n * increment < frames - 1; ++n)
@@ -86,7 +93,7 @@ TEST (SampleStreaming, RampAcrossChunkBoundariesIsTheInterpolatedRamp)
 
             // Half way between the last frame of a chunk and the first of the next, the guard
             // (the next chunk's first frame) is used, not the zero after the preload.
-            if (increment == 0.5 && n == 2 * chunk - 1)
+            if (c.increment == 0.5 && n == 2 * chunk - 1)
                 EXPECT_NEAR (l, SoftClip ((Ramp (0, chunk - 1) + Ramp (0, chunk)) * 0.5f), 1e-6f);
         }
         EXPECT_EQ (mismatches, 0);
@@ -172,30 +179,40 @@ TEST (SampleStreaming, AChunkStillBeingWrittenAtItsTurnIsNotReadAndTheNextGoesTo
 
 TEST (SampleStreaming, LoopedSampleJumpsBackAndStreamsOnFromTheLoopStartPreload)
 {
-    LoadedPlayer p;
-    auto content = RampSet (2);
-    auto& looped = content.samples[0].record;
-    looped.loopStart = 300;
-    looped.loopEnd = 700;
-    looped.loopLength = 400;
-    p.Load (content, sampleRate);
-    ASSERT_EQ (p.player.data.preloadBuffers[0].loopStart1.size(), static_cast<size_t> (chunk));
-
-    p.player.NoteOn (60, 100);
-    p.player.ServePendingRequests();
-
-    int mismatches = 0;
-    for (int n = 0; n < 700 + 3 * 400; ++n)
+    // The jump lands up to one increment past the loop start; the loop-start preload is read
+    // from where it lands, whatever the increment.
+    for (const double increment : { 1.0, 1.5, 2.0 })
     {
-        const int frame = n < 700 ? n : 300 + (n - 700) % 400;
-        float l = 0.0f, r = 0.0f;
-        p.Render (l, r);
-        if ((std::fabs (l - SoftClip (Ramp (0, frame))) > 1e-6f || std::fabs (r - SoftClip (Ramp (1, frame))) > 1e-6f)
-            && ++mismatches <= 5)
-            ADD_FAILURE() << "sample " << n << " should play frame " << frame;
+        SCOPED_TRACE (testing::Message() << "increment " << increment);
+        LoadedPlayer p;
+        auto content = RampSet (2);
+        auto& looped = content.samples[0].record;
+        looped.loopStart = 301;
+        looped.loopEnd = 701;
+        looped.loopLength = 400;
+        p.Load (content, static_cast<float> (sampleRate / increment));
+        ASSERT_EQ (p.player.data.preloadBuffers[0].loopStart1.size(), static_cast<size_t> (chunk));
+
+        p.player.NoteOn (60, 100);
+        p.player.ServePendingRequests();
+        ASSERT_NEAR (p.Voice (0).baseIncrement, increment, 1e-6);
+
+        int mismatches = 0;
+        double position = 0.0;
+        for (int n = 0; n < 2000; ++n)
+        {
+            float l = 0.0f, r = 0.0f;
+            p.Render (l, r);
+            if ((std::fabs (l - SoftClip (RampAt (0, position))) > 1e-6f || std::fabs (r - SoftClip (RampAt (1, position))) > 1e-6f)
+                && ++mismatches <= 5)
+                ADD_FAILURE() << "sample " << n << " should play position " << position << ", plays " << l;
+            position += p.Voice (0).baseIncrement;
+            if (position >= 701.0)
+                position -= 400.0;
+        }
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_GE (p.player.voices[0]->note, 0);
     }
-    EXPECT_EQ (mismatches, 0);
-    EXPECT_GE (p.player.voices[0]->note, 0);
 }
 
 TEST (SampleStreaming, ServingARequestReadsTheStretchItNamesAndNothingElse)
