@@ -129,3 +129,83 @@ TEST_F (CymbalsTest, DenseCymbalPatternIsRealTimeSafe)
     }
     EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();
 }
+
+namespace
+{
+    // Zero crossings per second of a channel: a rough pitch measure that follows a retune.
+    double crossingRate (const juce::AudioBuffer<float>& b, int channel)
+    {
+        int crossings = 0;
+        for (int i = 1; i < b.getNumSamples(); ++i)
+            if ((b.getSample (channel, i - 1) < 0.0f) != (b.getSample (channel, i) < 0.0f))
+                ++crossings;
+        return crossings / (b.getNumSamples() / 44100.0);
+    }
+}
+
+TEST_F (CymbalsTest, LevelAndTuneParametersChangeARenderedCymbal)
+{
+    linkDataFile();
+    start();
+
+    auto hit = [this] (int note) {
+        renderSeconds (0.3, { { 0xB0, 123, 0 } });   // let the last hit die away
+        for (int i = 0; i < 8; ++i)
+            renderSeconds (0.1, { { 0x80, (uint8_t) note, 0 } });
+        processor->sampler->AllSoundsOff();
+        return renderSeconds (0.4, { { 0x90, (uint8_t) note, 100 } });
+    };
+
+    // One hit, rendered until well after its take has ended.
+    auto renderWholeTake = [this] (int note) { return renderSeconds (11.0, { { 0x90, (uint8_t) note, 100 } }); };
+
+    struct Case { int levelIndex; int tuneIndex; int note; };
+    for (auto c : { Case { Tamber::ParamIndex::CrashLevel, Tamber::ParamIndex::CrashTune, 49 },
+                    Case { Tamber::ParamIndex::RideLevel, Tamber::ParamIndex::RideTune, 51 } })
+    {
+        processor->parameter (c.levelIndex)->setValueNotifyingHost (0.5f);
+        processor->parameter (c.tuneIndex)->setValueNotifyingHost (0.5f);
+        const auto reference = hit (c.note);
+
+        processor->parameter (c.levelIndex)->setValueNotifyingHost (0.1f);
+        const auto quieter = hit (c.note);
+        EXPECT_LT (quieter.getRMSLevel (2, 0, quieter.getNumSamples()),
+                   0.8f * reference.getRMSLevel (2, 0, reference.getNumSamples())) << c.note;
+
+        // Tune: the take is played faster, so it reaches its last frame sooner. (Noise-like
+        // cymbals have no pitch to measure; the interpolation of a retuned take also softens
+        // its top, so counting zero crossings would not do.)
+        auto lastSound = [&] {
+            processor->sampler->AllSoundsOff();
+            const auto out = renderWholeTake (c.note);
+            int last = 0;
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                if (out.getSample (2, i) != 0.0f)
+                    last = i;
+            return (double) last;
+        };
+        processor->parameter (c.levelIndex)->setValueNotifyingHost (0.5f);
+        processor->parameter (c.tuneIndex)->setValueNotifyingHost (0.5f);
+        const double atDefault = lastSound();
+        processor->parameter (c.tuneIndex)->setValueNotifyingHost (1.0f);
+        const double raised = lastSound();
+        ASSERT_LT (atDefault, 11.0 * 44100.0 - 1.0) << "the take must end inside the render";
+        EXPECT_NEAR (atDefault / raised, std::pow (2.0, 0.5 / 12.0), 0.005) << c.note;
+    }
+}
+
+TEST_F (CymbalsTest, CymbalParametersWithoutAValidFileOnlyAnnounceThemselves)
+{
+    start();   // no data file
+    ASSERT_FALSE (processor->samplerAvailable.load());
+
+    pumpMessages();
+    MessageLog log;
+    processor->addActionListener (&log);
+    processor->parameter (Tamber::ParamIndex::HiHatLevel)->setValueNotifyingHost (0.9f);
+    render (64);
+    pumpMessages();
+    processor->removeActionListener (&log);
+
+    EXPECT_EQ (log.messages.joinIntoString (","), "UpdateParameter=55");
+}
