@@ -49,7 +49,7 @@ namespace
             for (auto* value : xml->getChildIterator())
             {
                 const auto text = value->getStringAttribute ("val");
-                if (Tamber::HasProcessingInstruction (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                if (! Tamber::IsSafeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()))
                     readable = false;
             }
         }

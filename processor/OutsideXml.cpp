@@ -1,5 +1,6 @@
 #include "OutsideXml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -7,10 +8,26 @@ namespace
 {
     std::unique_ptr<juce::XmlElement> parseSafeText (const juce::String& text)
     {
-        if (Tamber::HasProcessingInstruction (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        if (! Tamber::IsSafeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()))
             return nullptr;
 
         return juce::parseXML (text);
+    }
+
+    bool startsWith (const char* text, size_t size, size_t at, const char* prefix) noexcept
+    {
+        const size_t length = std::strlen (prefix);
+        return size - at >= length && std::memcmp (text + at, prefix, length) == 0;
+    }
+
+    // Index just past the first occurrence of terminator at or after from; size when none.
+    size_t skipPast (const char* text, size_t size, size_t from, const char* terminator) noexcept
+    {
+        const size_t length = std::strlen (terminator);
+        for (size_t i = from; i + length <= size; ++i)
+            if (std::memcmp (text + i, terminator, length) == 0)
+                return i + length;
+        return size;
     }
 }
 
@@ -69,6 +86,72 @@ namespace Tamber
                 return true;
 
         return false;
+    }
+
+    int ElementDepth (const char* text, size_t size) noexcept
+    {
+        int depth = 0, deepest = 0;
+        size_t i = 0;
+
+        while (i < size)
+        {
+            if (text[i] != '<')
+            {
+                ++i;
+                continue;
+            }
+
+            if (startsWith (text, size, i, "<!--"))
+                i = skipPast (text, size, i + 4, "-->");
+            else if (startsWith (text, size, i, "<![CDATA["))
+                i = skipPast (text, size, i + 9, "]]>");
+            else if (startsWith (text, size, i, "<?"))
+                i = skipPast (text, size, i + 2, "?>");
+            else if (startsWith (text, size, i, "<!"))
+            {
+                // The document type declaration, whose internal subset holds nested <...>.
+                int open = 0;
+                for (; i < size; ++i)
+                {
+                    if (text[i] == '<')
+                        ++open;
+                    else if (text[i] == '>' && --open == 0)
+                        break;
+                }
+                ++i;
+            }
+            else if (startsWith (text, size, i, "</"))
+            {
+                depth = depth > 0 ? depth - 1 : 0;
+                i = skipPast (text, size, i + 2, ">");
+            }
+            else
+            {
+                // An opening tag: its end is the first '>' outside quoted attribute values.
+                char quote = 0;
+                size_t end = i + 1;
+                for (; end < size; ++end)
+                {
+                    if (quote != 0)
+                        quote = text[end] == quote ? 0 : quote;
+                    else if (text[end] == '"' || text[end] == '\'')
+                        quote = text[end];
+                    else if (text[end] == '>')
+                        break;
+                }
+
+                if (end >= size || text[end - 1] != '/')
+                    deepest = std::max (deepest, ++depth);
+                i = end + 1;
+            }
+        }
+
+        return deepest;
+    }
+
+    bool IsSafeXmlText (const char* text, size_t size) noexcept
+    {
+        return ! HasProcessingInstruction (text, size) && ElementDepth (text, size) <= maximumElementDepth;
     }
 
     std::unique_ptr<juce::XmlElement> ParseXmlFile (const juce::File& file)

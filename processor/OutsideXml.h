@@ -10,8 +10,10 @@
 // - it walks its text by the byte counts that UTF-8 lead bytes announce, without looking for
 //   the end inside a character, so bytes that break that form (a damaged file, a foreign
 //   encoding, a corrupted state) make it read past the end of its buffer;
-// - it loops forever on a processing instruction ("<?...?>") followed by text inside an element.
-// This program writes neither, so text that has them is taken as text that cannot be parsed.
+// - it loops forever on a processing instruction ("<?...?>") followed by text inside an element;
+// - it recurses once per level of nested elements, so a deep enough nesting overflows the stack.
+// This program writes none of these, so text that has them is taken as text that cannot be
+// parsed.
 // Outside bytes reach the parser only through these functions.
 namespace Tamber
 {
@@ -22,6 +24,19 @@ namespace Tamber
     // True when the UTF-8 text holds a processing instruction other than an XML declaration at
     // its start (after blanks).
     bool HasProcessingInstruction (const char* text, size_t size) noexcept;
+
+    // The deepest nesting of elements in the text, counted as the parser descends: an opening
+    // tag that does not close itself goes one level down and any closing tag one level up.
+    // Comments, character data, instructions and the document type declaration are skipped.
+    int ElementDepth (const char* text, size_t size) noexcept;
+
+    // Far deeper than any document this program writes (three levels), and far shallower than
+    // what the parser's recursion can take.
+    constexpr int maximumElementDepth = 64;
+
+    // True when UTF-8 text may be handed to the framework's parser: no processing instruction
+    // (HasProcessingInstruction) and no nesting deeper than maximumElementDepth.
+    bool IsSafeXmlText (const char* text, size_t size) noexcept;
 
     // Parses a text file as the framework reads text files: a byte-order mark chooses UTF-16 or
     // is skipped, and text that is not UTF-8 is taken as Windows-1252, so every file becomes

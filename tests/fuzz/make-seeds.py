@@ -125,6 +125,8 @@ def bank_seeds():
                           .encode() + b"\xff")
     # A processing instruction followed by text inside an element: the parser once never returned.
     yield "instruction-in-content", '<Tamber><?p?>b<Program ID="0" Name="A"/></Tamber>'
+    # Nesting just past the depth that is refused (the parser's recursion once overflowed).
+    yield "deep-nesting", '<Tamber><Program ID="0" Name="A">' + "<a>" * 64
 
 
 # ---- plug-in state ---------------------------------------------------------------------------
@@ -151,6 +153,7 @@ def state_seeds():
     yield "broken-utf8", state_block(state_program(0, PARAMS_A[:1]).replace("</Tamber>", "").encode() + b"\xff")
     # A processing instruction followed by text inside an element: the parser once never returned.
     yield "instruction-in-content", state_block(state_program(0, PARAMS_A[:1]).replace("<Program", "<?p?>b<Program"))
+    yield "deep-nesting", state_block(state_program(0, PARAMS_A[:1]).replace("</Program>", "<a>" * 64))
 
 
 # ---- global options --------------------------------------------------------------------------
@@ -186,6 +189,7 @@ def options_seeds():
     # parses again when it writes the file: the parser once never returned.
     yield "instruction-in-content", properties(OPTIONS[:1]).replace("<VALUE", "<?p?>b<VALUE", 1)
     yield "instruction-in-value", properties(OPTIONS[:1] + [("x", "&lt;a&gt;&lt;?p?&gt;b&lt;/a&gt;")])
+    yield "deep-nesting-in-value", properties(OPTIONS[:1] + [("x", "&lt;a&gt;" * 64)])
 
 
 def main():

@@ -1,7 +1,8 @@
 // Text from outside (bank file, options file, host state) that is not UTF-8, or that holds a
-// processing instruction, must never reach the framework's XML parser as it is: the parser runs
-// past the end of a broken character and loops forever on an instruction followed by text. Each
-// reader is fed such text; under the sanitizers an over-read fails the test, and a hang times out.
+// processing instruction or deep nesting, must never reach the framework's XML parser as it is:
+// the parser runs past the end of a broken character, loops forever on an instruction followed
+// by text and recurses once per level of nesting. Each reader is fed such text; under the
+// sanitizers an over-read fails the test, a hang times out and a stack overflow crashes it.
 #include "ProcessorFixture.h"
 
 #include "OutsideXml.h"
@@ -46,6 +47,34 @@ TEST (OutsideXml, OnlyALeadingDeclarationIsAllowedAsAnInstruction)
 
     for (const auto& c : cases)
         EXPECT_EQ (Tamber::HasProcessingInstruction (c.text, std::strlen (c.text)), c.instruction) << c.text;
+}
+
+TEST (OutsideXml, ElementDepthIsCountedAsTheParserDescends)
+{
+    struct Case { const char* text; int depth; };
+    const Case cases[] = {
+        { "", 0 },
+        { "<a/>", 0 },
+        { "<a></a>", 1 },
+        { "<a><b/><c><d x='1'/></c></a>", 2 },
+        { "<a x=\"/>\" y='>'><b>", 2 },                         // quoted "/>" and ">" end nothing
+        { "<a><!-- <b> --><![CDATA[<c>]]><?p <d>?></a>", 1 },
+        { "<!DOCTYPE a [<!ENTITY e \"<b>\">]><a/>", 0 },
+        { "<a></a></a></a><b><c>", 2 },                          // surplus closing tags
+        { "<a", 1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Tamber::ElementDepth (c.text, std::strlen (c.text)), c.depth) << c.text;
+}
+
+// Nested elements far beyond what the parser's recursion takes.
+static std::string deeplyNested (const std::string& open = "<a>")
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += open;
+    return text;
 }
 
 class OutsideXmlReadersTest : public ProcessorTest
@@ -132,6 +161,10 @@ TEST_F (OutsideXmlReadersTest, BankFileThatIsNotUtf8IsReadAsWindows1252)
     // So is a bank with an instruction among the programs.
     writeBytes (bankFile(), "<Tamber><?p?>b<Program ID=\"0\" Name=\"A\"/></Tamber>");
     EXPECT_FALSE (manager.LoadProgramBankFromFile());
+
+    // And a bank nested too deeply for the parser.
+    writeBytes (bankFile(), "<Tamber><Program ID=\"0\" Name=\"A\">" + deeplyNested());
+    EXPECT_FALSE (manager.LoadProgramBankFromFile());
 }
 
 TEST_F (OutsideXmlReadersTest, OptionsFileThatCannotBeParsedSafelyIsReplacedAndGivesDefaults)
@@ -145,6 +178,8 @@ TEST_F (OutsideXmlReadersTest, OptionsFileThatCannotBeParsedSafelyIsReplacedAndG
         "<PROPERTIES><?p?>b<VALUE name=\"MidiChannel\" val=\"5\"/></PROPERTIES>",
         // a value the framework parses again when it writes the file
         "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"x\" val=\"&lt;a&gt;&lt;?p?&gt;b&lt;/a&gt;\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"x\">" + deeplyNested(),
+        "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/><VALUE name=\"x\" val=\"" + deeplyNested ("&lt;a&gt;") + "\"/></PROPERTIES>",
     };
 
     for (const auto& bytes : brokenFiles)
