@@ -269,10 +269,14 @@ TEST (UserParameterInbox, PairsNeverTearWhileAnotherThreadPosts)
     });
 
     int applied = 0;
-    for (long round = 0; round < 100000000L && applied < 20000; ++round)
+    // Yields while nothing is pending, so a busy machine still runs the posting thread.
+    for (long round = 0; round < 20000000L && applied < 20000; ++round)
     {
         if (! inbox.HasPending())
+        {
+            std::this_thread::yield();
             continue;
+        }
         inbox.ApplyPending (engine.target());
         ++applied;
         const auto& s = engine.globals.pressureSmoothing;
