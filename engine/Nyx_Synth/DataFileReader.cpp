@@ -2,6 +2,7 @@
 
 #include "DataFileValidator.h"
 #include "DataScrambler.h"
+#include "RiffWaveReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,9 +85,19 @@ namespace
         if (stereo)
             buffers.channel2.assign (bufferFrames, 0.0f);
 
+        const size_t count = static_cast<size_t> (p);
+        buffers.frameCount = p;
+
+        if (s.dataOffset == 0)
+        {
+            // An external WAVE file (the in-memory modes only); it was checked to hold the
+            // sample's frames, and is not scrambled.
+            Nyx::ReadWaveFrames (s, 0, p, buffers.channel1.data(), stereo ? buffers.channel2.data() : nullptr);
+            return true;
+        }
+
         const uint64_t first = s.dataOffset;
         const uint64_t second = s.dataOffset + 4u * static_cast<uint64_t> (frames);
-        const size_t count = static_cast<size_t> (p);
         const char* key = settings.key;
 
         if (! readChannel (f, first, 0, buffers.channel1.data(), count, fileSize, scrambled, key))
@@ -112,8 +123,18 @@ namespace
             }
         }
 
-        buffers.frameCount = p;
         return true;
+    }
+
+    // A record with data offset 0 is kept only when its WAVE file can be read for it and holds
+    // all of its frames: its frame count decides how much memory the load and the later
+    // completion set aside, as the data range does for records in the data file.
+    bool waveHoldsSample (const Nyx::SingleSampleStruct& s)
+    {
+        std::string path;
+        Nyx::RiffWave wave;
+        return Nyx::WavePathOf (s, path) && Nyx::ReadRiffWave (path, s, wave) == Nyx::WaveResult::read
+            && wave.frames() >= s.frames;
     }
 }
 
@@ -171,7 +192,9 @@ namespace Nyx
         const bool scrambled = header.scrambled > 0;
         for (auto& record : records)
         {
-            if (! SampleIsUsable (record, fileSize))
+            if (! SampleIsUsable (record, fileSize, settings.loadingMode))
+                continue;
+            if (record.dataOffset == 0 && ! waveHoldsSample (record))
                 continue;
 
             StereoSampleStruct buffers;

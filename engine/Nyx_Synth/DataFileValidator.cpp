@@ -52,7 +52,7 @@ namespace Nyx
             && isMidiValue (z.velocityLow) && isMidiValue (z.velocityHigh);
     }
 
-    bool SampleIsUsable (const SingleSampleStruct& s, uint64_t fileSize) noexcept
+    bool SampleIsUsable (const SingleSampleStruct& s, uint64_t fileSize, int32_t loadingMode) noexcept
     {
         if (s.channels != 1 && s.channels != 2)
             return false;
@@ -61,9 +61,18 @@ namespace Nyx
         if (! std::isfinite (s.sampleRate) || s.sampleRate < minimumSampleRate || s.sampleRate > maximumSampleRate)
             return false;
 
-        const uint64_t dataBytes = 4u * static_cast<uint64_t> (s.frames) * static_cast<uint64_t> (s.channels);
-        if (s.dataOffset > fileSize || dataBytes > fileSize - s.dataOffset)
-            return false;
+        if (s.dataOffset == 0)
+        {
+            // Byte 0 is the header: streamed, it would be played as sound.
+            if (loadingMode == streamingLoadingMode)
+                return false;
+        }
+        else
+        {
+            const uint64_t dataBytes = 4u * static_cast<uint64_t> (s.frames) * static_cast<uint64_t> (s.channels);
+            if (s.dataOffset > fileSize || dataBytes > fileSize - s.dataOffset)
+                return false;
+        }
 
         if (s.loopLength > 0)
         {

@@ -12,6 +12,7 @@ namespace Nyx
     constexpr float minimumSampleRate = 1000.0f;
     constexpr float maximumSampleRate = 768000.0f;
     constexpr int32_t roundRobinGroupCount = 4096; // group 0 is "none"
+    constexpr int32_t streamingLoadingMode = 4;    // the other modes keep samples in memory
 
     // The text of the 8 magic bytes (up to the first zero) contains "Nyx".
     bool HasMagic (const char (&magic)[8]) noexcept;
@@ -27,6 +28,8 @@ namespace Nyx
 
     // Channels 1 or 2, frames not negative, a sane sample rate, the sample's data inside a
     // file of fileSize bytes, loop points inside the sample, keys and velocities within
-    // 0..127, a round-robin group within its position table.
-    bool SampleIsUsable (const SingleSampleStruct& sample, uint64_t fileSize) noexcept;
+    // 0..127, a round-robin group within its position table. A data offset of 0 names an
+    // external WAVE file instead (checked by the loader against that file); only the
+    // in-memory loading modes read those, so in the streaming mode such a record is refused.
+    bool SampleIsUsable (const SingleSampleStruct& sample, uint64_t fileSize, int32_t loadingMode) noexcept;
 }

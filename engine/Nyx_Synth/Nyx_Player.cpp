@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 namespace
 {
@@ -48,7 +51,8 @@ namespace
 
 Nyx_Player::Nyx_Player (StreamingThread streaming)
     : pedalZone (makePedalZone()),
-      requestQueue (std::make_unique<Nyx::ChunkRequestQueue>())
+      requestQueue (std::make_unique<Nyx::ChunkRequestQueue>()),
+      preloadQueue (std::make_unique<Nyx::PreloadRequestQueue>())
 {
     std::memcpy (data.header.magic, "Nyx", 4);
     data.header.sampleCount = 1;
@@ -79,6 +83,8 @@ Nyx_Player::~Nyx_Player()
     streamingPause.Stop();
     if (streamingThread.joinable())
         streamingThread.join();
+    if (diskCacheThread.joinable())
+        diskCacheThread.join();
 }
 
 void Nyx_Player::ResetUserGlobals() noexcept
@@ -123,7 +129,7 @@ void Nyx_Player::Prepare (float sampleRate)
     {
         auto voice = std::make_unique<Nyx_Voice> (rate, requestQueue.get());
         if (fileKnown)
-            voice->loadingMode = loadingMode;
+            voice->loadingMode = dataLoadingMode;
         voices.push_back (std::move (voice));
     }
     SizeChunkBuffers();
@@ -160,6 +166,15 @@ void Nyx_Player::LoadDataFile (const std::string& path)
     InstallDataSet (std::move (staging));
     ApplyHeader();
     SetStreamSource (data.dataFilePath, data.scrambled());
+
+    // The engine owns the warming thread and waits for the one before, so none outlives it.
+    if (warmDiskCache)
+    {
+        if (diskCacheThread.joinable())
+            diskCacheThread.join();
+        diskCacheThread = std::thread ([path = data.dataFilePath] { ForceDiskCache (path); });
+    }
+
     loaded = true;
 }
 
@@ -171,6 +186,12 @@ void Nyx_Player::InstallDataSet (Nyx::DataSet&& staging)
 
     data = std::move (staging);
     SizeChunkBuffers();
+
+    // Completions and their requests belong to the set they were made for.
+    dataLoadingMode = loadingMode;
+    preloadQueue->clear();
+    completedSampleCount = loadingMode != streamingMode ? data.samples.size() : 0;
+    completedSamples = completedSampleCount > 0 ? std::make_unique<Nyx::CompletedSample[]> (completedSampleCount) : nullptr;
 }
 
 void Nyx_Player::SizeChunkBuffers()
@@ -436,15 +457,30 @@ void Nyx_Player::PlayVoice (int note, int velocity, int trigger) noexcept
                         voice->Cut (0.05f);
             }
 
-            // 4.7, 4.8 The record's preload, checked against what the voice will read.
+            // 4.7, 4.8 The record's preload (or, once completed, its whole sample), checked
+            // against what the voice will read.
             const auto b = static_cast<size_t> (record.bufferIndex);
-            if (record.bufferIndex >= 0 && b < data.preloadBuffers.size()
-                && voices.front()->CanPlay (record, data.preloadBuffers[b]))
+            if (record.bufferIndex >= 0 && b < data.preloadBuffers.size())
             {
-                const int32_t v = ChooseVoice (key);
-                if (v >= 0 && voices[static_cast<size_t> (v)]->Start (record, *zone, data.preloadBuffers[b], key, velocity, CurrentBend())
-                    && trigger == 0)
-                    voicesPerKey[static_cast<size_t> (key)].push_back (v);
+                const Nyx::StereoSampleStruct* source = &data.preloadBuffers[b];
+                const Nyx::CompletedSample* completion = nullptr;
+                const auto recordIndex = static_cast<size_t> (&record - data.samples.data());
+                if (recordIndex < completedSampleCount)
+                {
+                    completion = &completedSamples[recordIndex];
+                    if (const Nyx::StereoSampleStruct* whole = completion->Whole())
+                        source = whole;
+                }
+
+                if (voices.front()->CanPlay (record, *source))
+                {
+                    if (completion != nullptr && record.wholeInMemory == 0)
+                        RequestCompletion (record, recordIndex);
+                    const int32_t v = ChooseVoice (key);
+                    if (v >= 0 && voices[static_cast<size_t> (v)]->Start (record, *zone, *source, key, velocity, CurrentBend(), completion)
+                        && trigger == 0)
+                        voicesPerKey[static_cast<size_t> (key)].push_back (v);
+                }
             }
 
             // 4.9
@@ -719,7 +755,7 @@ void Nyx_Player::StreamingQueueFunctionThread()
         if (! streamingRun.load (std::memory_order_acquire))
             break;
 
-        if (! ServeNextRequest())
+        if (! ServeNextRequest() && ! ServeNextCompletion())
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
@@ -741,7 +777,62 @@ int Nyx_Player::ServePendingRequests() noexcept
         return 0;
 
     int served = 0;
-    while (ServeNextRequest())
+    while (ServeNextRequest() || ServeNextCompletion())
         ++served;
     return served;
+}
+
+void Nyx_Player::RequestCompletion (Nyx::SingleSampleStruct& record, size_t recordIndex) noexcept
+{
+    // Marked at once so only the first start asks; a full queue leaves it for a later start.
+    record.wholeInMemory = 1;
+    if (! preloadQueue->push (static_cast<int32_t> (recordIndex)))
+        record.wholeInMemory = 0;
+}
+
+bool Nyx_Player::ServeNextCompletion() noexcept
+{
+    int32_t index = -1;
+    if (! preloadQueue->pop (index))
+        return false;
+
+    const auto i = static_cast<size_t> (index);
+    if (index < 0 || i >= completedSampleCount || i >= data.samples.size())
+        return true;
+    const Nyx::SingleSampleStruct& record = data.samples[i];
+    const auto b = static_cast<size_t> (record.bufferIndex);
+    Nyx::CompletedSample& completion = completedSamples[i];
+    if (b < data.preloadBuffers.size() && completion.Whole() == nullptr)
+    {
+        // Allocation and file reads, on the streaming thread; a failure to allocate leaves
+        // the sample as it was preloaded.
+        try
+        {
+            Nyx::ContinuePreloading (record, data.preloadBuffers[b], streamSource, completion);
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    return true;
+}
+
+size_t Nyx_Player::ForceDiskCache (const std::string& path)
+{
+    std::FILE* f = path.empty() ? nullptr : std::fopen (path.c_str(), "rb");
+    if (f == nullptr)
+        return 0;
+
+    // One block: the loop goes on only while the position before a read is at most 1.
+    std::vector<char> scratch (65536);
+    size_t total = 0;
+    while (ftello (f) <= 1)
+    {
+        const size_t got = std::fread (scratch.data(), 1, scratch.size(), f);
+        total += got;
+        if (got == 0)
+            break;
+    }
+    std::fclose (f);
+    return total;
 }

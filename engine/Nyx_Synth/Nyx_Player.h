@@ -9,6 +9,7 @@
 #include "NyxUserParameters.h"
 #include "Nyx_Voice.h"
 #include "PublishedDataFile.h"
+#include "SampleCompletion.h"
 #include "StreamingPause.h"
 #include "VoiceIndexList.h"
 
@@ -100,12 +101,19 @@ public:
     // from 0 to 127 gets a note-off of velocity 0.
     void ReleaseForStop() noexcept;
 
-    // Serves every waiting chunk request on the calling thread and returns how many were
-    // taken from the queue. Only for StreamingThread::servedByCaller (tests, offline use):
-    // with the streaming thread running it does nothing and returns 0.
+    // Serves every waiting chunk request and sample completion (in-memory modes) on the
+    // calling thread and returns how many were taken from the queues. Only for
+    // StreamingThread::servedByCaller (tests, offline use): with the streaming thread running
+    // it does nothing and returns 0.
     int ServePendingRequests() noexcept;
 
-    // Loading: mode 4 (streaming) in this product; modes 0..3 keep more in memory.
+    // Reads the start of the data file so the operating system caches it, and returns the
+    // bytes read. Run on the engine's own thread after a load when warmDiskCache is set.
+    static size_t ForceDiskCache (const std::string& path);
+
+    // Loading: mode 4 (streaming) in this product; modes 0..3 keep more in memory: 0 reads
+    // every sample whole at the load, 1..3 read the preload and complete a sample on the
+    // streaming thread when it first plays. Takes effect at the next load.
     int32_t loadingMode = streamingMode;
     // A file whose identity word differs from this (when above 0) is refused.
     int32_t identity = Nyx::PublishedDataFile::identity;
@@ -199,9 +207,21 @@ private:
 
     void StreamingQueueFunctionThread();
     bool ServeNextRequest() noexcept;
+    bool ServeNextCompletion() noexcept;
+
+    // Audio thread: the first start of a sample held only in part asks for the rest.
+    void RequestCompletion (Nyx::SingleSampleStruct& record, size_t recordIndex) noexcept;
 
     Nyx::UserParameterInbox userParameterInbox;
     std::unique_ptr<Nyx::ChunkRequestQueue> requestQueue;
+
+    // In-memory modes: per sample record, its completed buffers (replaced only with the data
+    // set), and the requests for them. The mode the current set was loaded in.
+    std::unique_ptr<Nyx::CompletedSample[]> completedSamples;
+    size_t completedSampleCount = 0;
+    std::unique_ptr<Nyx::PreloadRequestQueue> preloadQueue;
+    int32_t dataLoadingMode = streamingMode;
+    std::thread diskCacheThread;
     Nyx::ChunkSource streamSource;
     Nyx::StreamingPause streamingPause;
     std::atomic<bool> streamingRun { false };

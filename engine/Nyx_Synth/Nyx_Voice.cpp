@@ -66,11 +66,19 @@ bool Nyx_Voice::CanPlay (const Nyx::SingleSampleStruct& r, const Nyx::StereoSamp
         return false;
     const bool stereo = r.channels == 2;
 
-    if (r.wholeInMemory != 0)
-        return holds (b.channel1, r.frames) && (! stereo || holds (b.channel2, r.frames));
+    if (r.wholeInMemory != 0 && holds (b.channel1, r.frames) && (! stereo || holds (b.channel2, r.frames)))
+        return true;
 
+    // In the in-memory modes a sample may be held only in part: what is held is read, with
+    // its interpolation guard, and the reads stop at its end.
     if (loadingMode != streamingMode)
-        return false; // the dormant in-memory modes are not built
+    {
+        const int64_t floats = static_cast<int64_t> (b.frameCount) + 1;
+        return b.frameCount >= 0 && holds (b.channel1, floats) && (! stereo || holds (b.channel2, floats));
+    }
+
+    if (r.wholeInMemory != 0)
+        return false;
 
     // A chunk is read up to its last frame; the guard comes from elsewhere.
     const int64_t chunkFloats = static_cast<int64_t> (b.frameCount) + 1;
@@ -80,7 +88,8 @@ bool Nyx_Voice::CanPlay (const Nyx::SingleSampleStruct& r, const Nyx::StereoSamp
 }
 
 bool Nyx_Voice::Start (Nyx::SingleSampleStruct& r, const Nyx::KeyZoneStruct& z, const Nyx::StereoSampleStruct& b,
-                       int32_t key, int32_t velocity, const PitchBend& pitchBend) noexcept
+                       int32_t key, int32_t velocity, const PitchBend& pitchBend,
+                       const Nyx::CompletedSample* completedSample) noexcept
 {
     if (! CanPlay (r, b))
         return false;
@@ -92,10 +101,14 @@ bool Nyx_Voice::Start (Nyx::SingleSampleStruct& r, const Nyx::KeyZoneStruct& z, 
 
     // 2. Read function and buffers.
     const bool stereo = r.channels == 2;
-    if (r.wholeInMemory != 0)
+    completion = nullptr;
+    if (r.wholeInMemory != 0 || loadingMode != streamingMode)
     {
         streaming = false;
         play = stereo ? &Nyx_Voice::PlayStereoSample : &Nyx_Voice::PlayMonoSample;
+        ReadFrom (b);
+        if (b.frameCount < r.frames)
+            completion = completedSample;
     }
     else
     {
@@ -386,8 +399,27 @@ void Nyx_Voice::Free() noexcept
     streaming = false;
 
     buffers = nullptr;
+    completion = nullptr;
     record = nullptr;
     zone = nullptr;
+}
+
+void Nyx_Voice::ReadFrom (const Nyx::StereoSampleStruct& b) noexcept
+{
+    buffers = &b;
+    size_t floats = b.channel1.size();
+    if (record->channels == 2)
+        floats = std::min (floats, b.channel2.size());
+    readLimit = static_cast<int64_t> (floats) - 1;
+}
+
+void Nyx_Voice::AdoptCompletedSample() noexcept
+{
+    if (const Nyx::StereoSampleStruct* whole = completion->Whole())
+    {
+        ReadFrom (*whole);
+        completion = nullptr;
+    }
 }
 
 void Nyx_Voice::SwapChunks() noexcept
@@ -452,7 +484,15 @@ void Nyx_Voice::AdoptGuard() noexcept
 
 void Nyx_Voice::PlayMonoSample (float& left, float& right) noexcept
 {
+    if (completion != nullptr)
+        AdoptCompletedSample();
+
     const auto i = static_cast<int32_t> (position);
+    if (i >= readLimit)
+    {
+        left = right = 0.0f; // not loaded yet
+        return;
+    }
     const auto f = static_cast<float> (position - i);
     const float* d = buffers->channel1.data();
     const float a = d[i];
@@ -461,7 +501,15 @@ void Nyx_Voice::PlayMonoSample (float& left, float& right) noexcept
 
 void Nyx_Voice::PlayStereoSample (float& left, float& right) noexcept
 {
+    if (completion != nullptr)
+        AdoptCompletedSample();
+
     const auto i = static_cast<int32_t> (position);
+    if (i >= readLimit)
+    {
+        left = right = 0.0f; // not loaded yet
+        return;
+    }
     const auto f = static_cast<float> (position - i);
     const float* l = buffers->channel1.data();
     const float* r = buffers->channel2.data();

@@ -4,6 +4,7 @@
 #include "ChunkHandOver.h"
 #include "NyxModulation.h"
 #include "NyxTypes.h"
+#include "SampleCompletion.h"
 #include "StereoSVF12.h"
 
 #include <array>
@@ -13,7 +14,9 @@
 // linear interpolation, shapes it with an amplitude envelope, a filter envelope and a
 // state-variable filter, pans it and adds it to the engine's sum. A sample held whole in
 // memory is read from its preload; a streamed sample is read from chunk buffers that the
-// sample streaming thread refills (see ChunkHandOver.h).
+// sample streaming thread refills (see ChunkHandOver.h). In the in-memory loading modes a
+// sample loaded only in part is read from its preload until its completed buffers are
+// published (see SampleCompletion.h); frames not loaded yet read as zeros.
 //
 // Everything here runs on the audio thread except construction and SizeChunkBuffers, which
 // run on the rebuilding thread while nothing renders and nothing streams.
@@ -41,9 +44,11 @@ public:
     bool CanPlay (const Nyx::SingleSampleStruct& record, const Nyx::StereoSampleStruct& buffers) const noexcept;
 
     // Starts the record as key at velocity. False (and nothing changed) when CanPlay is false.
+    // completion, in the in-memory modes, is where the rest of a sample held only in part
+    // will appear; the voice moves over to it as soon as it is there.
     bool Start (Nyx::SingleSampleStruct& record, const Nyx::KeyZoneStruct& zone,
                 const Nyx::StereoSampleStruct& buffers, int32_t key, int32_t velocity,
-                const PitchBend& pitchBend) noexcept;
+                const PitchBend& pitchBend, const Nyx::CompletedSample* completion = nullptr) noexcept;
 
     // One output sample of a sounding voice, added to the sums; frees the voice at the end of
     // its sample or of its amplitude envelope.
@@ -86,6 +91,8 @@ public:
     Nyx::SingleSampleStruct* record = nullptr;
     const Nyx::KeyZoneStruct* zone = nullptr;
     const Nyx::StereoSampleStruct* buffers = nullptr;
+    const Nyx::CompletedSample* completion = nullptr; // until the voice reads the whole sample
+    int64_t readLimit = 0; // in-memory reads at frames below this have a next frame to read
 
     Nyx::ChunkRequestQueue* queue;
     int32_t loadingMode = 1; // the engine's is given when a data file is known
@@ -133,6 +140,8 @@ private:
     Nyx::ChunkSlot* SlotOtherThan (const Nyx::ChunkSlot* a, const Nyx::ChunkSlot* b) noexcept;
     void AdoptGuard() noexcept;
     void CopyLoopStartIntoPlayChunk() noexcept;
+    void ReadFrom (const Nyx::StereoSampleStruct& b) noexcept;
+    void AdoptCompletedSample() noexcept;
     void SetPitch (int32_t key) noexcept;
     float VelocityCurve() const noexcept;
 };
