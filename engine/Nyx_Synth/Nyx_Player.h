@@ -24,7 +24,8 @@
 // The cymbal sample engine. It holds the contents of one data file (header, key zones,
 // sample records and their preloads) and the engine settings the file's header sets, turns
 // notes into sample voices and renders them, and streams the samples' later stretches from
-// the data file on its own thread.
+// the data file on its own thread (which, in the in-memory loading modes, completes the
+// samples loaded only in part instead).
 //
 // Threads: the MIDI handling, NoteOn, NoteOff, PlayVoice and ProcessSample run on the audio
 // thread and never wait, allocate or lock. Prepare, LoadDataFile and ReleaseForStop run on
