@@ -124,10 +124,12 @@ void Nyx_Player::Prepare (float sampleRate)
     requestQueue->clear();
     voices.clear();
     voices.reserve (voiceCount);
+    activeVoices = 0;
     const bool fileKnown = ! data.dataFilePath.empty();
     for (int32_t i = 0; i < voiceCount; ++i)
     {
         auto voice = std::make_unique<Nyx_Voice> (rate, requestQueue.get());
+        voice->JoinActiveSet (&activeVoices, i);
         if (fileKnown)
             voice->loadingMode = dataLoadingMode;
         voices.push_back (std::move (voice));
@@ -552,9 +554,15 @@ void Nyx_Player::ProcessSample (float& outLeft, float& outRight) noexcept
 
     // 3.
     float sumLeft = 0.0f, sumRight = 0.0f;
-    for (auto& voice : voices)
-        if (voice->note >= 0)
-            voice->ProcessSample (sumLeft, sumRight);
+    for (uint64_t pending = activeVoices; pending != 0; pending &= pending - 1)
+    {
+        const int i = __builtin_ctzll (pending);
+        Nyx_Voice& voice = *voices[static_cast<size_t> (i)];
+        if (voice.note >= 0)
+            voice.ProcessSample (sumLeft, sumRight);
+        if (voice.note < 0)
+            activeVoices &= ~(uint64_t { 1 } << i);
+    }
 
     // 4. Soft clip.
     const auto softClip = [] (float sum)
@@ -577,9 +585,12 @@ void Nyx_Player::ProcessSample (float& outLeft, float& outRight) noexcept
 void Nyx_Player::ControlTick() noexcept
 {
     const Nyx::ControlFrame frame = Nyx::ModulationTick (modulation, *lfo1, *lfo2, data.header, globals, monoNote);
-    for (auto& voice : voices)
-        if (voice->note >= 0)
-            voice->ControlStep (frame);
+    for (uint64_t pending = activeVoices; pending != 0; pending &= pending - 1)
+    {
+        Nyx_Voice& voice = *voices[static_cast<size_t> (__builtin_ctzll (pending))];
+        if (voice.note >= 0)
+            voice.ControlStep (frame);
+    }
 }
 
 void Nyx_Player::ApplyPendingUserParameters() noexcept

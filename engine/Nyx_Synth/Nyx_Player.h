@@ -35,7 +35,7 @@ class Nyx_Player
 {
 public:
     static constexpr int32_t streamingMode = 4;
-    static constexpr int32_t voiceCount = 64;
+    static constexpr int32_t voiceCount = 64; // no more than the bits of activeVoices
     static constexpr int32_t roundRobinGroups = 4096;
 
     enum class StreamingThread
@@ -152,6 +152,11 @@ public:
 
     // Voices and their allocation.
     std::vector<std::unique_ptr<Nyx_Voice>> voices;
+    // Bit i set for every voice i that may be sounding: a voice sets its bit when it takes a
+    // note, and the per-sample walk clears the bits of voices it finds free. Every sounding
+    // voice's bit is set, so walking the set bits in ascending order visits the sounding
+    // voices in the same order as walking them all.
+    uint64_t activeVoices = 0;
     std::array<bool, 128> keyDown {};
     std::array<Nyx::VoiceIndexList, 128> voicesPerKey {};
     int32_t reservedVoice = voiceCount - 1;

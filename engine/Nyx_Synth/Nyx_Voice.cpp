@@ -153,6 +153,7 @@ bool Nyx_Voice::Start (Nyx::SingleSampleStruct& r, const Nyx::KeyZoneStruct& z, 
 
     // 9.
     note = key;
+    MarkActive();
 
     // 10.
     SetPitch (key);
@@ -238,6 +239,7 @@ float Nyx_Voice::VelocityCurve() const noexcept
 void Nyx_Voice::Retune (int32_t key, int32_t velocity) noexcept
 {
     note = key;
+    MarkActive();
     SetPitch (key);
     velocity01 = static_cast<float> (velocity - 1) / 126.0f;
     filterKeyTrackFactor = static_cast<float> (key) * oneOver127 * zone->filterKeyTrack - zone->filterKeyTrack + 1.0f;

@@ -73,6 +73,14 @@ public:
     // The voice becomes free and lets go of its record, zone and buffers.
     void Free() noexcept;
 
+    // The engine's set of voices that may be sounding: the voice sets its bit there whenever
+    // it takes a note, so the engine's per-sample walk can pass over the free voices.
+    void JoinActiveSet (uint64_t* set, int32_t index) noexcept
+    {
+        activeSet = set;
+        activeBit = index >= 0 && index < 64 ? uint64_t { 1 } << index : 0;
+    }
+
     // Plays the chunk loaded last and asks the streaming thread for the one after it.
     void SwapChunks() noexcept;
 
@@ -128,6 +136,8 @@ public:
     int32_t envelopeCounter = 0;
     ReadFunction play = &Nyx_Voice::PlayMonoSample;
     float levelCoefficient = 0.96382904f; // exp(-4.6051702 / (500 x 0.25))
+    uint64_t* activeSet = nullptr;
+    uint64_t activeBit = 0;
 
     Nyx_Voice (const Nyx_Voice&) = delete;
     Nyx_Voice& operator= (const Nyx_Voice&) = delete;
@@ -143,5 +153,10 @@ private:
     void ReadFrom (const Nyx::StereoSampleStruct& b) noexcept;
     void AdoptCompletedSample() noexcept;
     void SetPitch (int32_t key) noexcept;
+    void MarkActive() noexcept
+    {
+        if (activeSet != nullptr)
+            *activeSet |= activeBit;
+    }
     float VelocityCurve() const noexcept;
 };
