@@ -39,31 +39,3 @@ void DrumModule::SetParameter (Parameters parameter, float v) noexcept
         default:      break;
     }
 }
-
-float DrumModule::SoftClip (float s) noexcept
-{
-    const float c = std::min (1.0f, std::max (-1.0f, s * 0.55f));
-    return 1.5f * c - 0.5f * (c * c * c);
-}
-
-void DrumModule::ProcessSample (float& left, float& right, float& send) noexcept
-{
-    const float eA = ampEnv.Step();
-    const float eC = clickEnv.Step();
-
-    // Drawn every sample, sounding or not, so the shared sequence stays in step.
-    const float n = static_cast<float> (noiseSource->next()) * 4.656612873077392578125e-10f - 0.5f;
-
-    // A deep downward bend would cross zero; hold the oscillator at a crawl instead.
-    const float f = std::max (0.1f, (eA * bend - bend + 1.0f) * pitch);
-    osc.increment = f * osc.invRate;
-    const float t = osc.Step();
-
-    const float x = t * tone + n * noise + eC * n * click;
-    const float y = SoftClip (filter.Process (x));
-
-    const float a = y * (eA * volume);
-    left = a * panLeft;
-    right = a * panRight;
-    send = (left + right) * 0.5f;
-}

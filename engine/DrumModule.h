@@ -5,6 +5,8 @@
 #include "CTriangleOsc.h"
 #include "RandomSource.h"
 
+#include <algorithm>
+
 // One analog-style drum voice (kick, snare or tom): a triangle oscillator with a pitch
 // envelope, white noise, a click transient, a four-pole low-pass and a soft clipper.
 // Monophonic and self-decaying; there are no note-offs.
@@ -27,7 +29,8 @@ public:
     // v is the parameter's value 0..1; a selector outside the enumeration changes nothing.
     void SetParameter (Parameters parameter, float v) noexcept;
 
-    // One output sample: the stereo contribution and the mono send.
+    // One output sample: the stereo contribution and the mono send. Defined below, in the
+    // header, so the per-sample call from the drum synth inlines.
     void ProcessSample (float& left, float& right, float& send) noexcept;
 
     // Level of a note: sensitivity 0 plays every velocity at full level.
@@ -37,7 +40,11 @@ public:
     }
 
     // Scales into the clipper's knee, bounds to -1..1 and rounds the edges; c = 1 gives 1.
-    static float SoftClip (float s) noexcept;
+    static float SoftClip (float s) noexcept
+    {
+        const float c = std::min (1.0f, std::max (-1.0f, s * 0.55f));
+        return 1.5f * c - 0.5f * (c * c * c);
+    }
 
     CTriangleOsc osc;
     CADenv ampEnv;    // also drives the pitch envelope
@@ -55,3 +62,25 @@ public:
 
     RandomSource* noiseSource;
 };
+
+inline void DrumModule::ProcessSample (float& left, float& right, float& send) noexcept
+{
+    const float eA = ampEnv.Step();
+    const float eC = clickEnv.Step();
+
+    // Drawn every sample, sounding or not, so the shared sequence stays in step.
+    const float n = static_cast<float> (noiseSource->next()) * 4.656612873077392578125e-10f - 0.5f;
+
+    // A deep downward bend would cross zero; hold the oscillator at a crawl instead.
+    const float f = std::max (0.1f, (eA * bend - bend + 1.0f) * pitch);
+    osc.increment = f * osc.invRate;
+    const float t = osc.Step();
+
+    const float x = t * tone + n * noise + eC * n * click;
+    const float y = SoftClip (filter.Process (x));
+
+    const float a = y * (eA * volume);
+    left = a * panLeft;
+    right = a * panRight;
+    send = (left + right) * 0.5f;
+}

@@ -9,6 +9,8 @@
 #include "CymbalEQClass.h"
 #include "FX_Reverb.h"
 
+#include <algorithm>
+
 void TamberAudioProcessor::RenderSamples (juce::AudioBuffer<float>& buffer, const int* busMap, int mappedChannels) noexcept
 {
     const int numSamples = buffer.getNumSamples();
@@ -18,6 +20,18 @@ void TamberAudioProcessor::RenderSamples (juce::AudioBuffer<float>& buffer, cons
 
     float* const mainLeft = buffer.getWritePointer (0);
     float* const mainRight = buffer.getWritePointer (1);
+
+    // Separate outputs: the write pointer of each channel past the main pair, and the source it
+    // carries (the bus map's, or the kick's send for channels past the map's end).
+    constexpr int maxSeparate = 64;
+    float* separate[maxSeparate];
+    int separateSource[maxSeparate];
+    const int separateCount = std::min (numChannels - 2, maxSeparate);
+    for (int k = 0; k < separateCount; ++k)
+    {
+        separate[k] = buffer.getWritePointer (k + 2);
+        separateSource[k] = k < mappedChannels ? busMap[k] : 0;
+    }
 
     // Render sources: 0-4 the drum modules' mono sends, 5 the percussion module's, 6 and 7 the
     // cymbal pair.
@@ -49,9 +63,9 @@ void TamberAudioProcessor::RenderSamples (juce::AudioBuffer<float>& buffer, cons
         mainLeft[i] = left;
         mainRight[i] = right;
 
-        // Separate outputs: the dry sources by the bus map; channels past the map's end carry
-        // the kick's send.
-        for (int c = 2; c < numChannels; ++c)
+        for (int k = 0; k < separateCount; ++k)
+            separate[k][i] = sources[separateSource[k]];
+        for (int c = separateCount + 2; c < numChannels; ++c) // beyond any layout offered
         {
             const int k = c - 2;
             buffer.getWritePointer (c)[i] = sources[k < mappedChannels ? busMap[k] : 0];

@@ -248,49 +248,6 @@ void Nyx_Voice::Retune (int32_t key, int32_t velocity) noexcept
     ampEnv.setValues (ampEnv.attack, ampEnv.hold, ampEnv.decay, sustain, ampEnv.release);
 }
 
-void Nyx_Voice::ProcessSample (float& sumLeft, float& sumRight) noexcept
-{
-    // Written so that a position that is not a number also ends the voice.
-    if (! (position < static_cast<double> (record->frames - 1)) || ampEnv.stage == CAHDSRenv::idle)
-    {
-        Free();
-        return;
-    }
-
-    if (++envelopeCounter >= envelopeDivider)
-    {
-        envelopeCounter = 0;
-        amp = ampEnv.tick() * ampMod;
-        filterEnvOut = filterEnv.tick();
-    }
-
-    float left = 0.0f, right = 0.0f;
-    (this->*play) (left, right);
-    position += increment;
-
-    if (record->loopLength > 0 && position >= static_cast<double> (record->loopEnd))
-    {
-        position -= record->loopLength;
-        if (streaming)
-            RestartStreamAfterLoop();
-    }
-
-    if (zone->filterType > 0)
-    {
-        filter.inLeft = left;
-        filter.inRight = right;
-        filter.step();
-        left = *filter.outLeft;
-        right = *filter.outRight;
-    }
-
-    const float outLeft = left * gainLeft * amp;
-    const float outRight = right * gainRight * amp;
-    lastOutput = outLeft + outRight;
-    sumLeft += outLeft;
-    sumRight += outRight;
-}
-
 void Nyx_Voice::RestartStreamAfterLoop() noexcept
 {
     // The chunk played next is the loop-start preload, which holds the frames from loopStart.
@@ -521,6 +478,11 @@ void Nyx_Voice::PlayStereoSample (float& left, float& right) noexcept
 
 void Nyx_Voice::PlayMonoChunk (float& left, float& right) noexcept
 {
+    ReadMonoChunk (left, right);
+}
+
+inline void Nyx_Voice::ReadMonoChunk (float& left, float& right) noexcept
+{
     const int32_t c = buffers->frameCount;
     if (chunkPosition >= c)
         TurnChunk();
@@ -545,6 +507,11 @@ void Nyx_Voice::PlayMonoChunk (float& left, float& right) noexcept
 
 void Nyx_Voice::PlayStereoChunk (float& left, float& right) noexcept
 {
+    ReadStereoChunk (left, right);
+}
+
+inline void Nyx_Voice::ReadStereoChunk (float& left, float& right) noexcept
+{
     const int32_t c = buffers->frameCount;
     if (chunkPosition >= c)
         TurnChunk();
@@ -568,4 +535,53 @@ void Nyx_Voice::PlayStereoChunk (float& left, float& right) noexcept
     left = l[i] + (bl - l[i]) * f;
     right = r[i] + (br - r[i]) * f;
     chunkPosition += increment;
+}
+
+void Nyx_Voice::ProcessSample (float& sumLeft, float& sumRight) noexcept
+{
+    // Written so that a position that is not a number also ends the voice.
+    if (! (position < static_cast<double> (record->frames - 1)) || ampEnv.stage == CAHDSRenv::idle)
+    {
+        Free();
+        return;
+    }
+
+    if (++envelopeCounter >= envelopeDivider)
+    {
+        envelopeCounter = 0;
+        amp = ampEnv.tick() * ampMod;
+        filterEnvOut = filterEnv.tick();
+    }
+
+    float left = 0.0f, right = 0.0f;
+    // The read functions called directly where they can be, so they inline.
+    if (play == &Nyx_Voice::PlayStereoChunk)
+        ReadStereoChunk (left, right);
+    else if (play == &Nyx_Voice::PlayMonoChunk)
+        ReadMonoChunk (left, right);
+    else
+        (this->*play) (left, right);
+    position += increment;
+
+    if (record->loopLength > 0 && position >= static_cast<double> (record->loopEnd))
+    {
+        position -= record->loopLength;
+        if (streaming)
+            RestartStreamAfterLoop();
+    }
+
+    if (zone->filterType > 0)
+    {
+        filter.inLeft = left;
+        filter.inRight = right;
+        filter.step();
+        left = *filter.outLeft;
+        right = *filter.outRight;
+    }
+
+    const float outLeft = left * gainLeft * amp;
+    const float outRight = right * gainRight * amp;
+    lastOutput = outLeft + outRight;
+    sumLeft += outLeft;
+    sumRight += outRight;
 }

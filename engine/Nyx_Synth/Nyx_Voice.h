@@ -153,6 +153,9 @@ private:
     void ReadFrom (const Nyx::StereoSampleStruct& b) noexcept;
     void AdoptCompletedSample() noexcept;
     void SetPitch (int32_t key) noexcept;
+    // The chunk reads' bodies, for the per-sample step to call without the indirection.
+    void ReadStereoChunk (float& left, float& right) noexcept;
+    void ReadMonoChunk (float& left, float& right) noexcept;
     void MarkActive() noexcept
     {
         if (activeSet != nullptr)
