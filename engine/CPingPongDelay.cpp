@@ -15,7 +15,7 @@ namespace
     // linearly: the delay is delayFraction x N + 1 samples. The read position is kept inside
     // the line: at a fraction of 1 it would fall one sample before the oldest sample, so the
     // delay is limited to N samples.
-    float readBehind (const CDelayLine& line, float delayFraction) noexcept
+    inline float readBehind (const CDelayLine& line, float delayFraction) noexcept
     {
         const int n = line.length;
         const float nf = static_cast<float> (n);

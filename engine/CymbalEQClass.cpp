@@ -13,16 +13,7 @@ CymbalEQClass::StereoSVF12::StereoSVF12 (float sampleRate, float dampingValue,
 
 void CymbalEQClass::StereoSVF12::CalcStereo() noexcept
 {
-    const float g = cutoff;
-    const float q = damping;
-
-    lowLeft = lowLeft + g * bandLeft;
-    highLeft = inLeft * inputGain - lowLeft - q * bandLeft;
-    bandLeft = bandLeft + g * highLeft;
-
-    lowRight = lowRight + g * bandRight;
-    highRight = inRight * inputGain - lowRight - q * bandRight;
-    bandRight = bandRight + g * highRight;
+    StepStereo();
 }
 
 CymbalEQClass::CymbalEQClass (float sampleRate) noexcept
@@ -36,14 +27,20 @@ void CymbalEQClass::ProcessSample (float& left, float& right,
 {
     midBand.inLeft = cymbalLeft * midBand.level;
     midBand.inRight = cymbalRight * midBand.level;
-    (midBand.*midBand.process)();
+    if (midBand.process == &StereoSVF12::CalcStereo)
+        midBand.StepStereo(); // the usual step, without the indirection
+    else
+        (midBand.*midBand.process)();
 
     const float xL = cymbalLeft + *midBand.outLeft;
     const float xR = cymbalRight + *midBand.outRight;
 
     hiPass.inLeft = xL * hiPass.level;
     hiPass.inRight = xR * hiPass.level;
-    (hiPass.*hiPass.process)();
+    if (hiPass.process == &StereoSVF12::CalcStereo)
+        hiPass.StepStereo(); // the usual step, without the indirection
+    else
+        (hiPass.*hiPass.process)();
 
     left += *hiPass.outLeft * volume;
     right += *hiPass.outRight * volume;

@@ -25,6 +25,20 @@ public:
         // One step for both channels: low += g band; high = in inputGain - low - q band;
         // band += g high.
         void CalcStereo() noexcept;
+        // CalcStereo's body, which the per-sample step calls directly.
+        void StepStereo() noexcept
+        {
+            const float g = cutoff;
+            const float q = damping;
+
+            lowLeft = lowLeft + g * bandLeft;
+            highLeft = inLeft * inputGain - lowLeft - q * bandLeft;
+            bandLeft = bandLeft + g * highLeft;
+
+            lowRight = lowRight + g * bandRight;
+            highRight = inRight * inputGain - lowRight - q * bandRight;
+            bandRight = bandRight + g * highRight;
+        }
 
         float freqScale;
         float quarterRate;
