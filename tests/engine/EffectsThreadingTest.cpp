@@ -96,7 +96,6 @@ TEST (EffectsThreading, ReverbAndDelayRequestsAgainstRendering)
 
     std::atomic<bool> requesterDone { false };
     bool allFinite = true;
-    long silentSamples = 0;
 
     std::thread renderer ([&]
     {
@@ -116,7 +115,6 @@ TEST (EffectsThreading, ReverbAndDelayRequestsAgainstRendering)
                 delay.ProcessSample (l, r, busy);
                 reverb.ProcessSample (l, r);
                 allFinite = allFinite && std::isfinite (l) && std::isfinite (r);
-                silentSamples += (l == 0.0f && r == 0.0f) ? 1 : 0;
             }
             if (last)
                 break;
@@ -143,8 +141,9 @@ TEST (EffectsThreading, ReverbAndDelayRequestsAgainstRendering)
     requester.join();
     renderer.join();
 
+    // Whether a request is still pending while samples are rendered depends on scheduling, so
+    // the silence itself is checked in the single-threaded reverb tests, not here.
     EXPECT_TRUE (allFinite);
-    EXPECT_GT (silentSamples, 0) << "pending resizes silenced some samples";
     EXPECT_FALSE (reverb.isBusy()) << "the last request was carried out";
 
     FX_Reverb expected (44100.0f);
