@@ -8,6 +8,8 @@
 
 namespace
 {
+    constexpr float maxTuneSemitones = 120.0f;
+
     void resetEnvelope (CAHDSRenv& env) noexcept
     {
         env.stage = CAHDSRenv::idle;
@@ -132,8 +134,11 @@ bool Nyx_Voice::Start (Nyx::SingleSampleStruct& r, const Nyx::KeyZoneStruct& z, 
     filter.process = stereo ? &StereoSVF12::CalcStereo : &StereoSVF12::CalcMono;
     filter.setResonance (z.resonance);
 
-    // 5.
-    const float tuneExponent = (z.coarseTune + r.tune) * 0.693147f * oneTwelfth;
+    // 5. The tuning is limited to ten octaves either way: a file or a hand-edited program can
+    // hold any float, and an unbounded one would make the read position overflow.
+    const float semitones = z.coarseTune + r.tune;
+    const float boundedSemitones = std::isfinite (semitones) ? std::clamp (semitones, -maxTuneSemitones, maxTuneSemitones) : 0.0f;
+    const float tuneExponent = boundedSemitones * 0.693147f * oneTwelfth;
     tuneFactor = Nyx::ExpBySquaring (static_cast<double> (tuneExponent));
 
     // 6. Pan: p = 1 is the centre, where both gains are 1.

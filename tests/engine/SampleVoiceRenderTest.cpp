@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace voicetest;
@@ -217,4 +219,29 @@ TEST (SampleVoiceRender, ReloadingLetsGoOfSoundingVoicesAndAFailedLoadSilencesUn
     p.player.NoteOn (60, 100);
     p.Render (l, r);
     EXPECT_NEAR (l, SoftClip (0.4f), 1e-6f);
+}
+
+// A tuning no instrument would use (a damaged file, or a hand-edited program's tune value) plays
+// at a bounded pitch instead of overflowing the read position.
+TEST (SampleVoiceRender, AbsurdTuningsStayFinite)
+{
+    for (float tune : { -1.7e38f, 3.0e38f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        auto zone = PlainZone();
+        zone.coarseTune = tune;
+        Nyx::DataFileContent c;
+        c.header = PlainHeader();
+        c.zones = { zone };
+        c.samples = { Constant (0.5f, 400000) };   // long enough to stream
+
+        LoadedPlayer p;
+        p.Load (c, 1000.0f);
+        p.player.NoteOn (60, 100);
+        for (int n = 0; n < 200; ++n)
+        {
+            float l = 0.0f, r = 0.0f;
+            p.Render (l, r);
+            ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << tune << " sample " << n;
+        }
+    }
 }
