@@ -128,6 +128,13 @@ public:
     // True while the calling thread is inside processBlock.
     static bool isRenderingOnThisThread() noexcept;
 
+    // True from a MIDI program change until its recall is done and the events held behind it
+    // have been played. For tests and tools; read it while the render call is not running.
+    bool IsProgramChangePending() const noexcept
+    {
+        return programChanges.isWaiting() || programChanges.hasHeldEvents();
+    }
+
 private:
     static BusesProperties makeBuses();
 

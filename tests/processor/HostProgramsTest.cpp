@@ -17,14 +17,13 @@ protected:
 
     juce::File bankFile() const { return juce::File (processor->programManager->BankFilePath); }
 
-    // Pumps the message loop until the render call has no recall pending, rendering between.
+    // Pumps the message loop until the render call has no recall pending and nothing held,
+    // rendering between.
     void settleProgramChanges()
     {
-        for (int i = 0; i < 50; ++i)
-        {
-            pumpMessages (5);
-            render (0);
-        }
+        render (0);
+        pumpUntil ([this] { render (0); return ! processor->IsProgramChangePending(); });
+        render (0);
     }
 };
 

@@ -54,6 +54,21 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Pumps the message loop until `done` holds or the time runs out; a loaded machine (or a
+    // sanitizer build) may take a while to run the processor's hand-over timers.
+    template <typename Condition>
+    static bool pumpUntil (Condition&& done, int timeoutMilliseconds = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            pumpMessages (5);
+        }
+        return true;
+    }
+
     int moduleState (int module) const
     {
         auto& synth = *processor->drumSynth;

@@ -102,6 +102,7 @@ TEST_F (ProcessorTest, ControllersSetTheirParametersOnTheAudioThread)
     // Controller 1 names no row.
     render (0, { controller (1, 1, 100) });
 
+    pumpUntil ([&] { return log.messages.size() >= 3; });
     pumpMessages();
     processor->removeActionListener (&log);
     EXPECT_EQ (log.messages.joinIntoString (","), "UpdateParameter=0,UpdateParameter=0,UpdateParameter=71");
