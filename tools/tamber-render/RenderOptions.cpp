@@ -5,7 +5,7 @@
 
 const char* renderUsage()
 {
-    return "usage: tamber-render --midi IN.mid --out OUT.wav [--rate 44100] [--block 512] [--seconds S] [--loop]";
+    return "usage: tamber-render --midi IN.mid --out OUT.wav [--rate 44100] [--block 512] [--seconds S] [--loop] [--bits 16|24|32]";
 }
 
 std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* argv, std::string& error)
@@ -31,7 +31,7 @@ std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* ar
         }
 
         const char* v = nullptr;
-        if (arg == "--midi" || arg == "--out" || arg == "--rate" || arg == "--block" || arg == "--seconds")
+        if (arg == "--midi" || arg == "--out" || arg == "--rate" || arg == "--block" || arg == "--seconds" || arg == "--bits")
             if ((v = value()) == nullptr)
                 return std::nullopt;
 
@@ -40,6 +40,7 @@ std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* ar
         else if (arg == "--rate")        o.rate = std::atof (v);
         else if (arg == "--block")       o.block = std::atoi (v);
         else if (arg == "--seconds")     o.seconds = std::atof (v);
+        else if (arg == "--bits")        o.bits = std::atoi (v);
         else
         {
             error = "unknown argument " + arg;
@@ -53,6 +54,8 @@ std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* ar
         error = "--rate must be between 8000 and 384000";
     else if (o.block < 1 || o.block > 65536)
         error = "--block must be between 1 and 65536";
+    else if (o.bits != 16 && o.bits != 24 && o.bits != 32)
+        error = "--bits must be 16, 24 or 32";
     else if (o.loop && o.seconds <= 0.0)
         error = "--loop needs --seconds";
 

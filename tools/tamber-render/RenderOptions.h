@@ -11,6 +11,7 @@ struct RenderOptions
     int block = 512;
     double seconds = -1.0;  // < 0: the MIDI file's length plus a two-second tail
     bool loop = false;
+    int bits = 24;  // 16 or 24 bit integer, or 32 for float samples, which compare exactly
 };
 
 // Parses the command line; on failure returns nothing and fills `error`.

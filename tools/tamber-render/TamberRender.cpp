@@ -106,7 +106,7 @@ namespace
             throw std::runtime_error ("cannot write " + outFile.getFullPathName().toStdString());
 
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), o.rate, 2, 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), o.rate, 2, (unsigned int) o.bits, {}, 0));
         if (writer == nullptr)
             throw std::runtime_error ("cannot create the WAV writer");
         stream.release(); // the writer owns it now
