@@ -19,7 +19,7 @@ public:
     void setValues (float attackTime, float holdTime, float decayTime, float sustainLevel, float releaseTime) noexcept;
 
     // Advances one tick and returns the output.
-    float tick() noexcept;
+    inline float tick() noexcept;
 
     int32_t stage = idle;
     int32_t mode = 0;
@@ -34,3 +34,49 @@ public:
     float attackOffset = 0.0f, decayOffset = 0.0f, releaseOffset = 0.0f;
     float attack = 0.0f, hold = 0.0f, decay = 0.0f, sustainLevel = 1.0f, release = 0.0f;
 };
+
+// Defined here so the voices' block loops inline it: it runs for two envelopes of every
+// sounding voice at every fourth sample.
+inline float CAHDSRenv::tick() noexcept
+{
+    if (mode == noEnvelopeMode)
+        return scale;
+
+    switch (stage)
+    {
+        case attackStage:
+            value = value * attackCoefficient + attackOffset;
+            if (value >= 1.0f)
+                stage = holdStage;
+            break;
+
+        case holdStage:
+            holdCounter += holdStep;
+            if (holdCounter >= 1.0f)
+                stage = decayStage;
+            break;
+
+        case decayStage:
+            value = value * decayCoefficient + decayOffset;
+            if (sustain >= value)
+                stage = sustainStage;
+            break;
+
+        case sustainStage:
+            value = sustain;
+            if (value <= 0.0f)
+                stage = idle;
+            break;
+
+        case releaseStage:
+            value = value * releaseCoefficient + releaseOffset;
+            if (value <= 0.0f)
+                stage = idle;
+            break;
+
+        default:
+            return 0.0f;
+    }
+
+    return value * scale;
+}

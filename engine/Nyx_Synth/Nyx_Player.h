@@ -75,6 +75,12 @@ public:
     // One output sample: the engine's left and right output (0, 0 while not loaded).
     void ProcessSample (float& outLeft, float& outRight) noexcept;
 
+    // numSamples output samples written to left and right (two separate buffers): bit for bit
+    // what ProcessSample gives for each sample in turn, leaving the same state, so the two may
+    // be mixed block by block. The one difference: user-parameter changes are taken at the
+    // start of the block rather than at every sample. Defined in Nyx_PlayerBlock.cpp.
+    void ProcessBlock (float* left, float* right, int numSamples) noexcept;
+
     // Whether the render call hands MIDI to this engine: loaded, with sample records.
     bool IsPlayable() const noexcept { return loaded && ! data.samples.empty(); }
 

@@ -54,6 +54,13 @@ public:
     // its sample or of its amplitude envelope.
     void ProcessSample (float& sumLeft, float& sumRight) noexcept;
 
+    // numSamples output samples of a sounding voice added to sumLeft[i] and sumRight[i], with
+    // exactly the result and the state of ProcessSample called for each i in turn; stops at
+    // the sample where the voice becomes free. Meant for a stretch between two control ticks
+    // (nothing else may touch the voice meanwhile), so the voice's state can stay in
+    // registers. Defined in Nyx_VoiceBlock.cpp.
+    void ProcessBlock (float* sumLeft, float* sumRight, int32_t numSamples) noexcept;
+
     // The per-voice share of the engine's control tick: pitch, cutoff and amplitude
     // modulation, and the level follower.
     void ControlStep (const Nyx::ControlFrame& frame) noexcept;
@@ -162,4 +169,9 @@ private:
             *activeSet |= activeBit;
     }
     float VelocityCurve() const noexcept;
+
+    // The block form's inner loops, one per way of reading (see ProcessBlock).
+    enum class BlockRead { monoChunk, stereoChunk, monoSample, stereoSample };
+    template <BlockRead read, bool filtered>
+    void RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples) noexcept;
 };

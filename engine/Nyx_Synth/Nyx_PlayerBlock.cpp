@@ -1,0 +1,82 @@
+// The block form of the sample engine's render call. Nyx_Player::ProcessSample stays the
+// reference; this renders the same samples in the same single-precision order, but voice by
+// voice over each stretch between two control ticks instead of sample by sample.
+#include "Nyx_Player.h"
+
+#include <algorithm>
+
+namespace
+{
+    // The engine's soft clip of a voice sum, as ProcessSample applies it.
+    inline float SoftClip (float sum) noexcept
+    {
+        const float c = std::clamp (0.55f * sum, -1.0f, 1.0f);
+        return 1.5f * c - 0.5f * c * c * c;
+    }
+}
+
+void Nyx_Player::ProcessBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // Posts come from other threads at arbitrary times, so a change taken at the start of the
+    // block rather than at the sample where it happened to land is indistinguishable from one
+    // posted a little earlier; messages between blocks still see every earlier post.
+    if (userParameterInbox.HasPending())
+        ApplyPendingUserParameters();
+
+    if (! loaded)
+    {
+        std::fill (left, left + numSamples, 0.0f);
+        std::fill (right, right + numSamples, 0.0f);
+        return;
+    }
+
+    const bool resonanceHeard = ResonanceHeard();
+    int done = 0;
+    while (done < numSamples)
+    {
+        // The tick at this stretch's first sample, as ProcessSample would run it there.
+        if (++controlCounter >= controlPeriod)
+        {
+            controlCounter = 0;
+            ControlTick();
+        }
+
+        // The stretch runs up to the sample before the next tick: controlCounter reaches
+        // controlPeriod after untilTick more samples (at least one: a period below 1 ticks
+        // at every sample).
+        const int untilTick = std::max (controlPeriod - controlCounter, 1);
+        const int length = std::min (numSamples - done, untilTick);
+        controlCounter += length - 1;
+
+        // Each sample's sum starts at 0 and takes the voices in ascending order, as in
+        // ProcessSample; a voice that becomes free stops adding from that sample on.
+        float* const sumLeft = left + done;
+        float* const sumRight = right + done;
+        std::fill (sumLeft, sumLeft + length, 0.0f);
+        std::fill (sumRight, sumRight + length, 0.0f);
+        for (uint64_t pending = activeVoices; pending != 0; pending &= pending - 1)
+        {
+            const int i = __builtin_ctzll (pending);
+            Nyx_Voice& voice = *voices[static_cast<size_t> (i)];
+            if (voice.note >= 0)
+                voice.ProcessBlock (sumLeft, sumRight, length);
+            if (voice.note < 0)
+                activeVoices &= ~(uint64_t { 1 } << i);
+        }
+
+        for (int k = 0; k < length; ++k)
+        {
+            float l = SoftClip (sumLeft[k]);
+            float r = SoftClip (sumRight[k]);
+            if (resonanceHeard)
+                resonance->Process (l, r);
+            sumLeft[k] = l * masterGain;
+            sumRight[k] = r * masterGain;
+        }
+
+        done += length;
+    }
+}
