@@ -30,6 +30,10 @@ struct CADenv
         decayStep = 1.0f / ((v * v * 9.999f + 0.001f) * rate);
     }
 
+    // Exactly n calls of Step(), the outputs written to out[0], out[stride], ...; each stage
+    // runs as its own tight loop so a block costs a few instructions per sample.
+    void Render (float* out, int stride, int n) noexcept;
+
     float Step() noexcept
     {
         if (state == Attack)

@@ -57,3 +57,8 @@ void CTamber::ProcessSample (float& mixL, float& mixR, float sends[6]) noexcept
         mixR += right;
     }
 }
+
+void CTamber::ProcessBlock (float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
+{
+    blockRenderer.Render (*this, mixL, mixR, sends, numSamples);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrumBlockRenderer.h"
 #include "DrumModule.h"
 #include "PercussionModule.h"
 #include "RandomSource.h"
@@ -32,6 +33,12 @@ public:
     // percussion output; sends 0-4 are the drum modules', 5 the percussion module's.
     void ProcessSample (float& mixL, float& mixR, float sends[6]) noexcept;
 
+    // numSamples samples of ProcessSample at once, written over mixL[i], mixR[i] and sends[k][i]
+    // (every send pointer must be valid). Bit-identical to calling ProcessSample per sample with
+    // the mix starting at zero, and leaves the modules in the same state, so blocks of either
+    // form can follow one another. Notes and settings change between blocks only.
+    void ProcessBlock (float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
+
     // Module index of a note under the drum map, -1 for none.
     static int ModuleForNote (int note) noexcept;
 
@@ -42,4 +49,7 @@ public:
     std::array<std::unique_ptr<DrumModule>, numDrumModules> modules;
     std::unique_ptr<PercussionModule> percussion;
     bool resetAllPhases = false;
+
+private:
+    DrumBlockRenderer blockRenderer;
 };

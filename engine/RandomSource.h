@@ -17,8 +17,15 @@ public:
     // Uniform in 0..maxValue.
     int32_t next() noexcept
     {
+        return static_cast<int32_t> (advance() >> 33);
+    }
+
+    // Takes the same step as next() but returns the whole new state, whose top 31 bits are
+    // next()'s value. Block renderers store the raw states and extract the values in bulk.
+    uint64_t advance() noexcept
+    {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<int32_t> (state >> 33);
+        return state;
     }
 
 private:

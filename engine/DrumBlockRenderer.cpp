@@ -1,0 +1,438 @@
+#include "DrumBlockRenderer.h"
+
+#include "CTamber.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64)
+
+#include <emmintrin.h>
+
+namespace
+{
+    // Every lane operation below is the scalar code's operation, in its order. Where the
+    // scalar code branches, the lanes select; min/max keep the scalar operand order so a NaN
+    // resolves the same way (std::max (a, b) returns a unless a < b; maxps returns its second
+    // operand unless the first is greater).
+    inline __m128 Splat (float v) noexcept { return _mm_set1_ps (v); }
+
+    inline __m128 Load8 (const float (&values)[8], int group) noexcept { return _mm_load_ps (values + 4 * group); }
+
+    // CTriangleOsc::TriangleAt: |p - 0.5| * 4 - 1.
+    inline __m128 Triangle (__m128 p) noexcept
+    {
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        return _mm_sub_ps (_mm_mul_ps (_mm_and_ps (_mm_sub_ps (p, Splat (0.5f)), absMask), Splat (4.0f)), Splat (1.0f));
+    }
+
+    // CTriangleOsc::Step's wrap: if (phase > 1) phase -= 1. Subtracting +0 leaves any value as it is.
+    inline __m128 Wrap (__m128 phase) noexcept
+    {
+        const __m128 one = Splat (1.0f);
+        return _mm_sub_ps (phase, _mm_and_ps (_mm_cmplt_ps (one, phase), one));
+    }
+
+    // Four lanes of drum voice: oscillator, filter and the constants they read.
+    struct LaneGroup
+    {
+        __m128 phase, increment;
+        __m128 stage1, stage2, stage3, stage4;
+
+        __m128 bend, pitch, invRate, tone, noise, click, volume;
+        __m128 cutoff, feedback1, feedback2;
+        __m128 idleIncrement, idleGain;  // with every envelope of the group idle
+    };
+
+    // The pitch law of DrumModule::ProcessSample: max (0.1, (eA * bend - bend + 1) * pitch) / rate.
+    inline __m128 Increment (const LaneGroup& g, __m128 eA) noexcept
+    {
+        const __m128 f = _mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (eA, g.bend), g.bend), Splat (1.0f)), g.pitch);
+        return _mm_mul_ps (_mm_max_ps (f, Splat (0.1f)), g.invRate);
+    }
+
+    // The generator's top 31 bits, from the high words of two stored 64-bit states each half.
+    inline __m128 NoiseFromStates (__m128 lowPair, __m128 highPair) noexcept
+    {
+        const __m128i top = _mm_castps_si128 (_mm_shuffle_ps (lowPair, highPair, _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m128 value = _mm_cvtepi32_ps (_mm_srli_epi32 (top, 1));
+        return _mm_sub_ps (_mm_mul_ps (value, Splat (4.656612873077392578125e-10f)), Splat (0.5f));
+    }
+
+    // One sample of a lane group. With the percussion in lane 0, that lane's filter input is
+    // the carrier output and its gain the percussion gain; its oscillator lane runs idle.
+    template <bool live, bool percussionInLane0>
+    inline __m128 StepGroup (LaneGroup& g, __m128 n, const float* ampRow, const float* clickRow,
+                             const float* carrier, const float* percussionGain) noexcept
+    {
+        __m128 eC, gain;
+
+        if (live)
+        {
+            const __m128 eA = _mm_load_ps (ampRow);
+            eC = _mm_load_ps (clickRow);
+            g.increment = Increment (g, eA);
+            gain = _mm_mul_ps (eA, g.volume);
+        }
+        else
+        {
+            eC = _mm_setzero_ps();
+            g.increment = g.idleIncrement;
+            gain = g.idleGain;
+        }
+
+        g.phase = Wrap (_mm_add_ps (g.phase, g.increment));
+        const __m128 t = Triangle (g.phase);
+
+        __m128 x = _mm_add_ps (_mm_add_ps (_mm_mul_ps (t, g.tone), _mm_mul_ps (n, g.noise)),
+                               _mm_mul_ps (_mm_mul_ps (eC, n), g.click));
+
+        if (percussionInLane0)
+        {
+            x = _mm_move_ss (x, _mm_load_ss (carrier));
+            gain = _mm_move_ss (gain, _mm_load_ss (percussionGain));
+        }
+
+        // CLowPass4::Process.
+        const __m128 c = g.cutoff;
+        g.stage1 = _mm_add_ps (g.stage1, _mm_mul_ps (c, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (g.stage1, g.stage2), g.feedback1),
+                                                                    _mm_sub_ps (x, g.stage1))));
+        g.stage2 = _mm_add_ps (g.stage2, _mm_mul_ps (c, _mm_sub_ps (g.stage1, g.stage2)));
+        g.stage3 = _mm_add_ps (g.stage3, _mm_mul_ps (c, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (g.stage3, g.stage4), g.feedback2),
+                                                                    _mm_sub_ps (g.stage2, g.stage3))));
+        g.stage4 = _mm_add_ps (g.stage4, _mm_mul_ps (c, _mm_sub_ps (g.stage3, g.stage4)));
+
+        // DrumModule::SoftClip.
+        const __m128 k = _mm_min_ps (_mm_max_ps (_mm_mul_ps (g.stage4, Splat (0.55f)), Splat (-1.0f)), Splat (1.0f));
+        const __m128 y = _mm_sub_ps (_mm_mul_ps (Splat (1.5f), k), _mm_mul_ps (Splat (0.5f), _mm_mul_ps (_mm_mul_ps (k, k), k)));
+
+        return _mm_mul_ps (y, gain);
+    }
+
+    template <bool liveA, bool liveB>
+    void RunLanes (LaneGroup& a, LaneGroup& b, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
+                   const float (*clickOut)[8], float (*voiceOut)[8], const float* carrierOut,
+                   const float* percussionGain, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* states = reinterpret_cast<const __m128i*> (noiseStates[i]);
+            const __m128 statesB = _mm_castsi128_ps (_mm_load_si128 (states + 2));
+            const __m128 nA = NoiseFromStates (_mm_castsi128_ps (_mm_load_si128 (states)),
+                                               _mm_castsi128_ps (_mm_load_si128 (states + 1)));
+            const __m128 nB = NoiseFromStates (statesB, statesB);
+
+            _mm_store_ps (voiceOut[i], StepGroup<liveA, false> (a, nA, ampOut[i], clickOut[i], nullptr, nullptr));
+            _mm_store_ps (voiceOut[i] + 4, StepGroup<liveB, true> (b, nB, ampOut[i] + 4, clickOut[i] + 4,
+                                                                   carrierOut + i, percussionGain + i));
+        }
+    }
+
+    void LoadGroup (LaneGroup& g, const CTamber& t, int group) noexcept
+    {
+        alignas (16) float phase[8] = {}, increment[8] = {}, s1[8] = {}, s2[8] = {}, s3[8] = {}, s4[8] = {};
+        alignas (16) float bend[8] = {}, pitch[8] = {}, invRate[8] = {}, tone[8] = {}, noise[8] = {}, click[8] = {};
+        alignas (16) float volume[8] = {}, cutoff[8] = {}, feedback1[8] = {}, feedback2[8] = {};
+
+        auto loadFilter = [&] (int lane, const CLowPass4& f)
+        {
+            s1[lane] = f.stage1; s2[lane] = f.stage2; s3[lane] = f.stage3; s4[lane] = f.stage4;
+            cutoff[lane] = f.cutoff; feedback1[lane] = f.feedback1; feedback2[lane] = f.feedback2;
+        };
+
+        for (int d = 0; d < CTamber::numDrumModules; ++d)
+        {
+            const DrumModule& m = *t.modules[static_cast<size_t> (d)];
+            const int lane = DrumBlockRenderer::drumLane[d];
+            phase[lane] = m.osc.phase; increment[lane] = m.osc.increment;
+            bend[lane] = m.bend; pitch[lane] = m.pitch; invRate[lane] = m.osc.invRate;
+            tone[lane] = m.tone; noise[lane] = m.noise; click[lane] = m.click; volume[lane] = m.volume;
+            loadFilter (lane, m.filter);
+        }
+
+        loadFilter (DrumBlockRenderer::percussionLane, t.percussion->filter);
+
+        g.phase = Load8 (phase, group); g.increment = Load8 (increment, group);
+        g.stage1 = Load8 (s1, group); g.stage2 = Load8 (s2, group); g.stage3 = Load8 (s3, group); g.stage4 = Load8 (s4, group);
+        g.bend = Load8 (bend, group); g.pitch = Load8 (pitch, group); g.invRate = Load8 (invRate, group);
+        g.tone = Load8 (tone, group); g.noise = Load8 (noise, group); g.click = Load8 (click, group);
+        g.volume = Load8 (volume, group);
+        g.cutoff = Load8 (cutoff, group); g.feedback1 = Load8 (feedback1, group); g.feedback2 = Load8 (feedback2, group);
+
+        // An idle envelope gives 0.0f, so these are the per-sample values of an idle group.
+        g.idleIncrement = Increment (g, _mm_setzero_ps());
+        g.idleGain = _mm_mul_ps (_mm_setzero_ps(), g.volume);
+    }
+
+    void StoreGroups (const LaneGroup& a, const LaneGroup& b, CTamber& t) noexcept
+    {
+        alignas (16) float phase[8], increment[8], s1[8], s2[8], s3[8], s4[8];
+        _mm_storeu_ps (phase, a.phase); _mm_storeu_ps (phase + 4, b.phase);
+        _mm_storeu_ps (increment, a.increment); _mm_storeu_ps (increment + 4, b.increment);
+        _mm_storeu_ps (s1, a.stage1); _mm_storeu_ps (s1 + 4, b.stage1);
+        _mm_storeu_ps (s2, a.stage2); _mm_storeu_ps (s2 + 4, b.stage2);
+        _mm_storeu_ps (s3, a.stage3); _mm_storeu_ps (s3 + 4, b.stage3);
+        _mm_storeu_ps (s4, a.stage4); _mm_storeu_ps (s4 + 4, b.stage4);
+
+        auto storeFilter = [&] (int lane, CLowPass4& f)
+        {
+            f.stage1 = s1[lane]; f.stage2 = s2[lane]; f.stage3 = s3[lane]; f.stage4 = s4[lane];
+        };
+
+        for (int d = 0; d < CTamber::numDrumModules; ++d)
+        {
+            DrumModule& m = *t.modules[static_cast<size_t> (d)];
+            const int lane = DrumBlockRenderer::drumLane[d];
+            m.osc.phase = phase[lane];
+            m.osc.increment = increment[lane];
+            storeFilter (lane, m.filter);
+        }
+
+        storeFilter (DrumBlockRenderer::percussionLane, t.percussion->filter);
+    }
+
+    bool EnvelopesIdle (const DrumModule& m) noexcept
+    {
+        return m.ampEnv.state == CADenv::Idle && m.clickEnv.state == CADenv::Idle;
+    }
+
+    // Pans the voice outputs, writes the sends and sums the mix: percussion first, then the
+    // drum modules in index order, as CTamber::ProcessSample adds them.
+    struct Panning
+    {
+        float left[6], right[6];
+    };
+
+    void WriteOutputs (const float (*voiceOut)[8], const Panning& pan, float* mixL, float* mixR,
+                       float* const sends[6], int offset, int count) noexcept
+    {
+        __m128 panL[6], panR[6];
+        for (int m = 0; m < 6; ++m)
+        {
+            panL[m] = Splat (pan.left[m]);
+            panR[m] = Splat (pan.right[m]);
+        }
+
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            __m128 v[6];
+            v[0] = _mm_load_ps (voiceOut[i]);
+            v[1] = _mm_load_ps (voiceOut[i + 1]);
+            v[2] = _mm_load_ps (voiceOut[i + 2]);
+            v[3] = _mm_load_ps (voiceOut[i + 3]);
+            _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+
+            const __m128 t0 = _mm_unpacklo_ps (_mm_load_ps (voiceOut[i] + 4), _mm_load_ps (voiceOut[i + 1] + 4));
+            const __m128 t1 = _mm_unpacklo_ps (_mm_load_ps (voiceOut[i + 2] + 4), _mm_load_ps (voiceOut[i + 3] + 4));
+            v[5] = _mm_movelh_ps (t0, t1);  // percussion lane
+            v[4] = _mm_movehl_ps (t1, t0);  // drum 4
+
+            __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
+            for (int k = 0; k < 6; ++k)
+            {
+                const int m = k == 0 ? CTamber::percussionIndex : k - 1;
+                const __m128 l = _mm_mul_ps (v[m], panL[m]);
+                const __m128 r = _mm_mul_ps (v[m], panR[m]);
+                _mm_storeu_ps (sends[m] + offset + i, _mm_mul_ps (_mm_add_ps (l, r), Splat (0.5f)));
+                sumL = k == 0 ? l : _mm_add_ps (sumL, l);
+                sumR = k == 0 ? r : _mm_add_ps (sumR, r);
+            }
+
+            _mm_storeu_ps (mixL + offset + i, sumL);
+            _mm_storeu_ps (mixR + offset + i, sumR);
+        }
+
+        for (; i < count; ++i)
+        {
+            float sumL = 0.0f, sumR = 0.0f;
+            for (int k = 0; k < 6; ++k)
+            {
+                const int m = k == 0 ? CTamber::percussionIndex : k - 1;
+                const float a = voiceOut[i][m == CTamber::percussionIndex ? DrumBlockRenderer::percussionLane
+                                                                         : DrumBlockRenderer::drumLane[m]];
+                const float l = a * pan.left[m];
+                const float r = a * pan.right[m];
+                sends[m][offset + i] = (l + r) * 0.5f;
+                sumL = k == 0 ? l : sumL + l;
+                sumR = k == 0 ? r : sumR + r;
+            }
+            mixL[offset + i] = sumL;
+            mixR[offset + i] = sumR;
+        }
+    }
+}
+
+void DrumBlockRenderer::DrawNoise (RandomSource& source, int count) noexcept
+{
+    // A local copy keeps the generator in a register: the stores cannot alias it.
+    RandomSource local = source;
+    for (int i = 0; i < count; ++i)
+    {
+        uint64_t* row = noiseStates[i];
+        row[drumLane[0]] = local.advance();
+        row[drumLane[1]] = local.advance();
+        row[drumLane[2]] = local.advance();
+        row[drumLane[3]] = local.advance();
+        row[drumLane[4]] = local.advance();
+    }
+    source = local;
+}
+
+void DrumBlockRenderer::RunPercussion (PercussionModule& p, int count) noexcept
+{
+    const bool envelopeLive = p.ampEnv.state != CADenv::Idle;
+    if (envelopeLive)
+        p.ampEnv.Render (percussionEnv, 1, count);
+
+    // The modulator: one step per output sample.
+    {
+        float phase = p.modulator.phase;
+        const float increment = p.modulator.increment;
+        for (int i = 0; i < count; ++i)
+        {
+            phase += increment;
+            if (phase > 1.0f)
+                phase -= 1.0f;
+            modulatorPhase[i] = phase;
+        }
+        p.modulator.phase = phase;
+    }
+
+    // Carrier step and gain per sample, four samples at a time; the padding past count
+    // computes values nobody reads.
+    const int padded = (count + 3) & ~3;
+    {
+        const __m128 bend = Splat (p.bend), pitch = Splat (p.pitch), fmAmount = Splat (p.fmAmount);
+        const __m128 invRate = Splat (p.carrier.invRate), volume = Splat (p.volume);
+
+        for (int i = 0; i < padded; i += 4)
+        {
+            const __m128 m = Triangle (_mm_load_ps (modulatorPhase + i));
+            const __m128 fm = _mm_add_ps (_mm_mul_ps (_mm_add_ps (m, Splat (0.5f)), fmAmount), Splat (1.0f));
+            const __m128 e = envelopeLive ? _mm_load_ps (percussionEnv + i) : _mm_setzero_ps();
+            const __m128 f = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (e, bend), bend), Splat (1.0f)), pitch), fm);
+            _mm_store_ps (carrierIncrement + i, _mm_mul_ps (_mm_max_ps (f, Splat (0.1f)), invRate));
+            _mm_store_ps (percussionGain + i, _mm_mul_ps (_mm_mul_ps (volume, e), e));
+        }
+    }
+
+    // The carrier's eight sub-steps per sample are one dependent chain. With a non-negative
+    // step the phase only grows, so when the eighth sub-step is still at most 1 no sub-step
+    // wrapped and the unwrapped sums are exactly the phases.
+    {
+        float phase = p.carrier.phase;
+        for (int i = 0; i < count; ++i)
+        {
+            const float increment = carrierIncrement[i];
+            const float q1 = phase + increment, q2 = q1 + increment, q3 = q2 + increment, q4 = q3 + increment;
+            const float q5 = q4 + increment, q6 = q5 + increment, q7 = q6 + increment, q8 = q7 + increment;
+
+            if (increment >= 0.0f && q8 <= 1.0f)
+            {
+                carrierPhases[0][i] = q1; carrierPhases[1][i] = q2; carrierPhases[2][i] = q3; carrierPhases[3][i] = q4;
+                carrierPhases[4][i] = q5; carrierPhases[5][i] = q6; carrierPhases[6][i] = q7; carrierPhases[7][i] = q8;
+                phase = q8;
+            }
+            else
+            {
+                for (int k = 0; k < COversampledOsc::oversampling; ++k)
+                {
+                    phase += increment;
+                    if (phase > 1.0f)
+                        phase -= 1.0f;
+                    carrierPhases[k][i] = phase;
+                }
+            }
+        }
+        p.carrier.phase = phase;
+        p.carrier.increment = carrierIncrement[count - 1];
+    }
+
+    {
+        const __m128 outputScale = Splat (p.carrier.outputScale);
+        for (int i = 0; i < padded; i += 4)
+        {
+            __m128 sum = _mm_setzero_ps();
+            for (int k = 0; k < COversampledOsc::oversampling; ++k)
+                sum = _mm_add_ps (sum, Triangle (_mm_load_ps (carrierPhases[k] + i)));
+            _mm_store_ps (carrierOut + i, _mm_mul_ps (sum, outputScale));
+        }
+        p.carrier.output = carrierOut[count - 1];
+    }
+}
+
+void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    LaneGroup a, b;
+    LoadGroup (a, t, 0);
+    LoadGroup (b, t, 1);
+
+    Panning pan;
+    for (int d = 0; d < CTamber::numDrumModules; ++d)
+    {
+        pan.left[d] = t.modules[static_cast<size_t> (d)]->panLeft;
+        pan.right[d] = t.modules[static_cast<size_t> (d)]->panRight;
+    }
+    pan.left[CTamber::percussionIndex] = t.percussion->panLeft;
+    pan.right[CTamber::percussionIndex] = t.percussion->panRight;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int count = std::min (chunkSize, numSamples - done);
+
+        // The percussion draws no noise, so drawing the drums' share first keeps the order.
+        DrawNoise (t.randomSource, count);
+
+        bool liveA = false;
+        for (int d = 0; d < 4; ++d)
+            liveA = liveA || ! EnvelopesIdle (*t.modules[static_cast<size_t> (d)]);
+        const bool liveB = ! EnvelopesIdle (*t.modules[4]);
+
+        for (int d = 0; d < CTamber::numDrumModules; ++d)
+        {
+            if (d < 4 ? liveA : liveB)
+            {
+                DrumModule& m = *t.modules[static_cast<size_t> (d)];
+                m.ampEnv.Render (&ampOut[0][drumLane[d]], lanes, count);
+                m.clickEnv.Render (&clickOut[0][drumLane[d]], lanes, count);
+            }
+        }
+
+        RunPercussion (*t.percussion, count);
+
+        if (liveA && liveB)
+            RunLanes<true, true> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
+        else if (liveA)
+            RunLanes<true, false> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
+        else if (liveB)
+            RunLanes<false, true> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
+        else
+            RunLanes<false, false> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
+
+        WriteOutputs (voiceOut, pan, mixL, mixR, sends, done, count);
+        done += count;
+    }
+
+    StoreGroups (a, b, t);
+}
+
+#else
+
+// Targets without SSE2 render through the reference path.
+void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float left = 0.0f, right = 0.0f, s[6];
+        t.ProcessSample (left, right, s);
+        mixL[i] = left;
+        mixR[i] = right;
+        for (int k = 0; k < 6; ++k)
+            sends[k][i] = s[k];
+    }
+}
+
+#endif

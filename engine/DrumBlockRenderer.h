@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+class CTamber;
+class PercussionModule;
+class RandomSource;
+
+// Renders the drum synthesizer a block at a time with the same single-precision operations,
+// in the same order, as CTamber::ProcessSample does sample by sample, so the two give
+// identical output and leave the modules in identical state.
+//
+// The five drum modules and the percussion filter run side by side as SIMD lanes (drums 0-3
+// in one group of four; the percussion filter and drum 4 in the next). The work that cannot
+// share lanes - the shared noise draws, the envelopes and the percussion's modulator and
+// oversampled carrier - runs first, a chunk at a time, into the scratch below. A lane group
+// whose envelopes are all idle takes a path with a constant pitch and gain: its oscillator,
+// noise and filter still run every sample, because a later note meets the state they leave.
+class DrumBlockRenderer
+{
+public:
+    // Samples per internal pass; the scratch is sized for it.
+    static constexpr int chunkSize = 64;
+
+    // Overwrites numSamples values of mixL, mixR and sends[0..5].
+    void Render (CTamber& synth, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
+
+    // Lane of each drum module in the scratch rows; percussionLane holds the percussion filter.
+    static constexpr int drumLane[5] = { 0, 1, 2, 3, 5 };
+    static constexpr int percussionLane = 4;
+    static constexpr int lanes = 8;
+
+private:
+    void DrawNoise (RandomSource& source, int count) noexcept;
+    void RunPercussion (PercussionModule& percussion, int count) noexcept;
+
+    // Per sample and lane: the raw generator state behind the lane's noise, the amplitude and
+    // click envelope outputs, and the voice output before panning. Lanes that nothing writes
+    // stay zero so the spare SIMD lanes compute harmless values.
+    alignas (16) uint64_t noiseStates[chunkSize][lanes] = {};
+    alignas (16) float ampOut[chunkSize][lanes] = {};
+    alignas (16) float clickOut[chunkSize][lanes] = {};
+    alignas (16) float voiceOut[chunkSize][lanes] = {};
+
+    // Percussion, per sample: envelope, modulator phase, carrier step, gain, carrier output,
+    // and the carrier's phase after each of its eight sub-steps.
+    alignas (16) float percussionEnv[chunkSize] = {};
+    alignas (16) float modulatorPhase[chunkSize] = {};
+    alignas (16) float carrierIncrement[chunkSize] = {};
+    alignas (16) float percussionGain[chunkSize] = {};
+    alignas (16) float carrierOut[chunkSize] = {};
+    alignas (16) float carrierPhases[8][chunkSize] = {};
+};
