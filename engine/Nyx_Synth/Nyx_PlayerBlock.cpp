@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
     // The engine's soft clip of a voice sum, as ProcessSample applies it.
@@ -12,6 +16,29 @@ namespace
     {
         const float c = std::clamp (0.55f * sum, -1.0f, 1.0f);
         return 1.5f * c - 0.5f * c * c * c;
+    }
+
+    // Soft clip and gain of n sums in place, without the resonance between them. The SSE2
+    // form does each lane's operations in the scalar order; max (lo, x) and min (hi, x) are
+    // x < lo ? lo : x and hi < x ? hi : x, so a sum that is not a number passes as in
+    // std::clamp.
+    void FinishSums (float* sums, int n, float gain) noexcept
+    {
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps (0.55f), lowest = _mm_set1_ps (-1.0f), highest = _mm_set1_ps (1.0f);
+        const __m128 linear = _mm_set1_ps (1.5f), cubic = _mm_set1_ps (0.5f), g = _mm_set1_ps (gain);
+        for (; k + 4 <= n; k += 4)
+        {
+            __m128 c = _mm_mul_ps (scale, _mm_loadu_ps (sums + k));
+            c = _mm_min_ps (highest, _mm_max_ps (lowest, c));
+            const __m128 cube = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (cubic, c), c), c);
+            const __m128 clipped = _mm_sub_ps (_mm_mul_ps (linear, c), cube);
+            _mm_storeu_ps (sums + k, _mm_mul_ps (clipped, g));
+        }
+#endif
+        for (; k < n; ++k)
+            sums[k] = SoftClip (sums[k]) * gain;
     }
 }
 
@@ -67,14 +94,21 @@ void Nyx_Player::ProcessBlock (float* left, float* right, int numSamples) noexce
                 activeVoices &= ~(uint64_t { 1 } << i);
         }
 
-        for (int k = 0; k < length; ++k)
+        if (resonanceHeard)
         {
-            float l = SoftClip (sumLeft[k]);
-            float r = SoftClip (sumRight[k]);
-            if (resonanceHeard)
+            for (int k = 0; k < length; ++k)
+            {
+                float l = SoftClip (sumLeft[k]);
+                float r = SoftClip (sumRight[k]);
                 resonance->Process (l, r);
-            sumLeft[k] = l * masterGain;
-            sumRight[k] = r * masterGain;
+                sumLeft[k] = l * masterGain;
+                sumRight[k] = r * masterGain;
+            }
+        }
+        else
+        {
+            FinishSums (sumLeft, length, masterGain);
+            FinishSums (sumRight, length, masterGain);
         }
 
         done += length;

@@ -7,6 +7,9 @@
 // once per stretch instead of at every sample.
 #include "Nyx_Voice.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace
 {
     // Which states a filter's outputs name, as selectOutputs left them.
@@ -94,8 +97,13 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
     // Fixed for the stretch: nothing but this voice runs between two control ticks, and the
     // record, zone, increment, gains and filter settings change only outside them.
     const double lastFrame = static_cast<double> (record->frames - 1);
-    const int32_t loopLength = record->loopLength;
-    const double loopEnd = static_cast<double> (record->loopEnd);
+    // A loop end that no position reaches (not a number) when the record does not loop, and
+    // a limit that every position fails once the amplitude envelope has ended: one
+    // comparison each instead of two tests per sample.
+    const double loopEnd = record->loopLength > 0 ? static_cast<double> (record->loopEnd)
+                                                  : std::numeric_limits<double>::quiet_NaN();
+    const auto limitFor = [lastFrame] (bool ampIdle) { return ampIdle ? -std::numeric_limits<double>::infinity() : lastFrame; };
+    double limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
     const double step = increment;
     const float panLeft = gainLeft, panRight = gainRight;
     const float modulation = ampMod;
@@ -106,9 +114,9 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
 
     double pos = position;
     double chunkPos = chunkPosition;
-    int32_t counter = envelopeCounter;
+    // Samples to the next envelope tick: ProcessSample's ++counter >= divider, counted down.
+    int32_t untilTick = divider - envelopeCounter;
     float gain = amp;
-    bool ampIdle = ampEnv.stage == CAHDSRenv::idle;
     LocalFilter local (filter);
 
     const float* dataLeft = nullptr;
@@ -126,64 +134,86 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
     bool freed = false;
     for (; k < numSamples; ++k)
     {
-        if (! (pos < lastFrame) || ampIdle)
+        if (! (pos < limit))
         {
             freed = true;
             break;
         }
 
-        if (++counter >= divider)
+        if (--untilTick <= 0)
         {
-            counter = 0;
+            untilTick = divider;
             gain = ampEnv.tick() * modulation;
             filterEnvOut = filterEnv.tick();
-            ampIdle = ampEnv.stage == CAHDSRenv::idle;
+            limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
         }
 
         float left = 0.0f, right = 0.0f;
         if constexpr (chunked)
         {
-            if (chunkPos >= chunkFrames)
+            // Away from the chunk's end (a whole part at least two frames below it) neither
+            // the turn nor the guard can apply. The read position is finite here and below
+            // the chunk's end by less than one increment, so the conversion is exact.
+            const auto whole = static_cast<int64_t> (chunkPos);
+            if (whole + 1 < chunkFrames)
             {
-                chunkPosition = chunkPos;
-                TurnChunk();
-                chunkPos = chunkPosition;
-                pointAtSource();
-            }
-
-            const auto i = static_cast<int32_t> (chunkPos);
-            const auto f = static_cast<float> (chunkPos - i);
-            if constexpr (stereo)
-            {
-                float bl, br;
-                if (i + 1 >= chunkFrames)
+                const auto i = static_cast<int32_t> (whole);
+                const auto f = static_cast<float> (chunkPos - i);
+                if constexpr (stereo)
                 {
-                    AdoptGuard();
-                    bl = guardLeft;
-                    br = guardRight;
+                    left = dataLeft[i] + (dataLeft[i + 1] - dataLeft[i]) * f;
+                    right = dataRight[i] + (dataRight[i + 1] - dataRight[i]) * f;
                 }
                 else
                 {
-                    bl = dataLeft[i + 1];
-                    br = dataRight[i + 1];
+                    const float a = dataLeft[i];
+                    left = right = a + (dataLeft[i + 1] - a) * f;
                 }
-                left = dataLeft[i] + (bl - dataLeft[i]) * f;
-                right = dataRight[i] + (br - dataRight[i]) * f;
             }
             else
             {
-                const float a = dataLeft[i];
-                float b;
-                if (i + 1 >= chunkFrames)
+                if (chunkPos >= chunkFrames)
                 {
-                    AdoptGuard();
-                    b = guardLeft;
+                    chunkPosition = chunkPos;
+                    TurnChunk();
+                    chunkPos = chunkPosition;
+                    pointAtSource();
+                }
+
+                const auto i = static_cast<int32_t> (chunkPos);
+                const auto f = static_cast<float> (chunkPos - i);
+                if constexpr (stereo)
+                {
+                    float bl, br;
+                    if (i + 1 >= chunkFrames)
+                    {
+                        AdoptGuard();
+                        bl = guardLeft;
+                        br = guardRight;
+                    }
+                    else
+                    {
+                        bl = dataLeft[i + 1];
+                        br = dataRight[i + 1];
+                    }
+                    left = dataLeft[i] + (bl - dataLeft[i]) * f;
+                    right = dataRight[i] + (br - dataRight[i]) * f;
                 }
                 else
                 {
-                    b = dataLeft[i + 1];
+                    const float a = dataLeft[i];
+                    float b;
+                    if (i + 1 >= chunkFrames)
+                    {
+                        AdoptGuard();
+                        b = guardLeft;
+                    }
+                    else
+                    {
+                        b = dataLeft[i + 1];
+                    }
+                    left = right = a + (b - a) * f;
                 }
-                left = right = a + (b - a) * f;
             }
             chunkPos += step;
         }
@@ -211,9 +241,9 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
         }
         pos += step;
 
-        if (loopLength > 0 && pos >= loopEnd)
+        if (pos >= loopEnd)
         {
-            pos -= loopLength;
+            pos -= record->loopLength;
             if (streaming)
             {
                 position = pos;
@@ -236,7 +266,7 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
     position = pos;
     if constexpr (chunked)
         chunkPosition = chunkPos;
-    envelopeCounter = counter;
+    envelopeCounter = divider - untilTick;
     amp = gain;
     if (k > 0)
         lastOutput = lastLeft + lastRight;

@@ -133,10 +133,10 @@ namespace
     {
         const auto pick = [&random] (int n) { return static_cast<int> (random.next() % static_cast<uint64_t> (n)); };
         std::vector<Message> m;
-        if (pick (40) == 0)
+        if (pick (25) == 0)
         {
             for (int k = 0; k < 80; ++k)
-                m.push_back ({ 0x90, 30 + pick (98), 1 + pick (127) });
+                m.push_back ({ 0x90, 30 + pick (98), 100 + pick (28) });
             return m;
         }
         for (int count = pick (4); count > 0; --count)
