@@ -10,19 +10,36 @@ CADenv::CADenv (float sampleRate, float decaySeconds) noexcept
 {
 }
 
-void CADenv::Render (float* out, int stride, int n) noexcept
+void CADenv::RenderValues (float* out, int stride, int n) noexcept
 {
     int i = 0;
     float v = value;
 
     if (state == Attack)
     {
+        const float step = attackStep, top = peak;
+
+        // With a non-negative step the value only rises, so when the fourth of a run of steps
+        // is still below the peak, so were the three before it.
+        if (step >= 0.0f)
+            for (; i + 4 <= n; i += 4)
+            {
+                const float v1 = v + step, v2 = v1 + step, v3 = v2 + step, v4 = v3 + step;
+                if (! (v4 < top))
+                    break;
+                out[i * stride] = v1;
+                out[(i + 1) * stride] = v2;
+                out[(i + 2) * stride] = v3;
+                out[(i + 3) * stride] = v4;
+                v = v4;
+            }
+
         for (; i < n; ++i)
         {
-            v += attackStep;
-            if (! (v < peak))
+            v += step;
+            if (! (v < top))
                 break;
-            out[i * stride] = v * v;
+            out[i * stride] = v;
         }
 
         if (i == n)
@@ -37,12 +54,28 @@ void CADenv::Render (float* out, int stride, int n) noexcept
 
     if (state == Decay)
     {
+        const float step = decayStep;
+
+        // Falling only, so a fourth step still above zero vouches for the three before it.
+        if (step >= 0.0f)
+            for (; i + 4 <= n; i += 4)
+            {
+                const float v1 = v - step, v2 = v1 - step, v3 = v2 - step, v4 = v3 - step;
+                if (! (v4 > 0.0f))
+                    break;
+                out[i * stride] = v1;
+                out[(i + 1) * stride] = v2;
+                out[(i + 2) * stride] = v3;
+                out[(i + 3) * stride] = v4;
+                v = v4;
+            }
+
         for (; i < n; ++i)
         {
-            v -= decayStep;
+            v -= step;
             if (! (v > 0.0f))
                 break;
-            out[i * stride] = v * v;
+            out[i * stride] = v;
         }
 
         if (i == n)

@@ -30,9 +30,11 @@ struct CADenv
         decayStep = 1.0f / ((v * v * 9.999f + 0.001f) * rate);
     }
 
-    // Exactly n calls of Step(), the outputs written to out[0], out[stride], ...; each stage
-    // runs as its own tight loop so a block costs a few instructions per sample.
-    void Render (float* out, int stride, int n) noexcept;
+    // Exactly n calls of Step(), writing to out[0], out[stride], ... the value each call squares
+    // for its output, or 0.0f where it outputs 0: squaring what is written gives Step()'s outputs
+    // bit for bit. Each stage runs as its own tight loop, so a block costs a few instructions
+    // per sample.
+    void RenderValues (float* out, int stride, int n) noexcept;
 
     float Step() noexcept
     {

@@ -3,6 +3,7 @@
 #include "CTamber.h"
 
 #include <algorithm>
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 
@@ -58,18 +59,25 @@ namespace
         return _mm_sub_ps (_mm_mul_ps (value, Splat (4.656612873077392578125e-10f)), Splat (0.5f));
     }
 
+    // How a lane group runs through a chunk. Live: envelopes from the scratch. Idle: every
+    // envelope of the group idle, so pitch and gain are constants. Silent: idle with a gain of
+    // zero in every lane, so the output is a signed zero and only the clipper's sign matters.
+    enum class Mode { Live, Idle, Silent };
+
     // One sample of a lane group. With the percussion in lane 0, that lane's filter input is
     // the carrier output and its gain the percussion gain; its oscillator lane runs idle.
-    template <bool live, bool percussionInLane0>
+    template <Mode mode, bool percussionInLane0>
     inline __m128 StepGroup (LaneGroup& g, __m128 n, const float* ampRow, const float* clickRow,
                              const float* carrier, const float* percussionGain) noexcept
     {
         __m128 eC, gain;
 
-        if (live)
+        if (mode == Mode::Live)
         {
-            const __m128 eA = _mm_load_ps (ampRow);
-            eC = _mm_load_ps (clickRow);
+            // The scratch holds the values the envelopes square.
+            const __m128 vA = _mm_load_ps (ampRow), vC = _mm_load_ps (clickRow);
+            const __m128 eA = _mm_mul_ps (vA, vA);
+            eC = _mm_mul_ps (vC, vC);
             g.increment = Increment (g, eA);
             gain = _mm_mul_ps (eA, g.volume);
         }
@@ -89,7 +97,8 @@ namespace
         if (percussionInLane0)
         {
             x = _mm_move_ss (x, _mm_load_ss (carrier));
-            gain = _mm_move_ss (gain, _mm_load_ss (percussionGain));
+            if (mode != Mode::Silent)
+                gain = _mm_move_ss (gain, _mm_load_ss (percussionGain));
         }
 
         // CLowPass4::Process.
@@ -101,14 +110,26 @@ namespace
                                                                     _mm_sub_ps (g.stage2, g.stage3))));
         g.stage4 = _mm_add_ps (g.stage4, _mm_mul_ps (c, _mm_sub_ps (g.stage3, g.stage4)));
 
-        // DrumModule::SoftClip.
-        const __m128 k = _mm_min_ps (_mm_max_ps (_mm_mul_ps (g.stage4, Splat (0.55f)), Splat (-1.0f)), Splat (1.0f));
+        // DrumModule::SoftClip: k = min (1, max (-1, s * 0.55)), y = 1.5k - 0.5k^3.
+        const __m128 scaled = _mm_mul_ps (g.stage4, Splat (0.55f));
+
+        if (mode == Mode::Silent)
+        {
+            // y * (+-0) is a zero whose sign is y's sign times the gain's (y is always finite).
+            // y is negative exactly when k is below zero, i.e. when the scaled input is below
+            // zero or NaN (which clamps to -1); k = -0 gives y = +0.
+            const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (0x80000000u)));
+            const __m128 notNegative = _mm_cmpge_ps (scaled, _mm_setzero_ps());
+            return _mm_xor_ps (_mm_andnot_ps (notNegative, signMask), gain);
+        }
+
+        const __m128 k = _mm_min_ps (_mm_max_ps (scaled, Splat (-1.0f)), Splat (1.0f));
         const __m128 y = _mm_sub_ps (_mm_mul_ps (Splat (1.5f), k), _mm_mul_ps (Splat (0.5f), _mm_mul_ps (_mm_mul_ps (k, k), k)));
 
         return _mm_mul_ps (y, gain);
     }
 
-    template <bool liveA, bool liveB>
+    template <Mode modeA, Mode modeB>
     void RunLanes (LaneGroup& a, LaneGroup& b, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
                    const float (*clickOut)[8], float (*voiceOut)[8], const float* carrierOut,
                    const float* percussionGain, int count) noexcept
@@ -121,10 +142,28 @@ namespace
                                                _mm_castsi128_ps (_mm_load_si128 (states + 1)));
             const __m128 nB = NoiseFromStates (statesB, statesB);
 
-            _mm_store_ps (voiceOut[i], StepGroup<liveA, false> (a, nA, ampOut[i], clickOut[i], nullptr, nullptr));
-            _mm_store_ps (voiceOut[i] + 4, StepGroup<liveB, true> (b, nB, ampOut[i] + 4, clickOut[i] + 4,
+            _mm_store_ps (voiceOut[i], StepGroup<modeA, false> (a, nA, ampOut[i], clickOut[i], nullptr, nullptr));
+            _mm_store_ps (voiceOut[i] + 4, StepGroup<modeB, true> (b, nB, ampOut[i] + 4, clickOut[i] + 4,
                                                                    carrierOut + i, percussionGain + i));
         }
+    }
+
+    template <Mode modeA>
+    void RunLanes (Mode modeB, LaneGroup& a, LaneGroup& b, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
+                   const float (*clickOut)[8], float (*voiceOut)[8], const float* carrierOut,
+                   const float* percussionGain, int count) noexcept
+    {
+        switch (modeB)
+        {
+            case Mode::Live:   RunLanes<modeA, Mode::Live> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
+            case Mode::Idle:   RunLanes<modeA, Mode::Idle> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
+            case Mode::Silent: RunLanes<modeA, Mode::Silent> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
+        }
+    }
+
+    bool AllZero (__m128 v) noexcept
+    {
+        return _mm_movemask_ps (_mm_cmpneq_ps (v, _mm_setzero_ps())) == 0;
     }
 
     void LoadGroup (LaneGroup& g, const CTamber& t, int group) noexcept
@@ -158,9 +197,12 @@ namespace
         g.volume = Load8 (volume, group);
         g.cutoff = Load8 (cutoff, group); g.feedback1 = Load8 (feedback1, group); g.feedback2 = Load8 (feedback2, group);
 
-        // An idle envelope gives 0.0f, so these are the per-sample values of an idle group.
+        // An idle envelope gives 0.0f, so these are the per-sample values of an idle group. The
+        // percussion lane's gain is volume * e * e.
         g.idleIncrement = Increment (g, _mm_setzero_ps());
         g.idleGain = _mm_mul_ps (_mm_setzero_ps(), g.volume);
+        if (group == 1)
+            g.idleGain = _mm_move_ss (g.idleGain, _mm_set_ss ((t.percussion->volume * 0.0f) * 0.0f));
     }
 
     void StoreGroups (const LaneGroup& a, const LaneGroup& b, CTamber& t) noexcept
@@ -278,22 +320,53 @@ void DrumBlockRenderer::DrawNoise (RandomSource& source, int count) noexcept
     source = local;
 }
 
+float DrumBlockRenderer::CarrierSampleWithWraps (float phase, float increment, int i) noexcept
+{
+    for (int k = 0; k < COversampledOsc::oversampling; ++k)
+    {
+        phase += increment;
+        if (phase > 1.0f)
+            phase -= 1.0f;
+        carrierPhases[k][i] = phase;
+    }
+    return phase;
+}
+
 void DrumBlockRenderer::RunPercussion (PercussionModule& p, int count) noexcept
 {
     const bool envelopeLive = p.ampEnv.state != CADenv::Idle;
     if (envelopeLive)
-        p.ampEnv.Render (percussionEnv, 1, count);
+        p.ampEnv.RenderValues (percussionEnv, 1, count);
 
-    // The modulator: one step per output sample.
+    // The modulator: one step per output sample. With a non-negative step the phase only
+    // grows, so when the fourth of a run of steps is still at most 1 none of them wrapped.
     {
         float phase = p.modulator.phase;
         const float increment = p.modulator.increment;
-        for (int i = 0; i < count; ++i)
+        const int runs = increment >= 0.0f ? count - 3 : 0;
+        int i = 0;
+
+        while (i < count)
         {
+            if (i < runs)
+            {
+                const float q1 = phase + increment, q2 = q1 + increment, q3 = q2 + increment, q4 = q3 + increment;
+                if (q4 <= 1.0f)
+                {
+                    modulatorPhase[i] = q1;
+                    modulatorPhase[i + 1] = q2;
+                    modulatorPhase[i + 2] = q3;
+                    modulatorPhase[i + 3] = q4;
+                    phase = q4;
+                    i += 4;
+                    continue;
+                }
+            }
+
             phase += increment;
             if (phase > 1.0f)
                 phase -= 1.0f;
-            modulatorPhase[i] = phase;
+            modulatorPhase[i++] = phase;
         }
         p.modulator.phase = phase;
     }
@@ -309,41 +382,40 @@ void DrumBlockRenderer::RunPercussion (PercussionModule& p, int count) noexcept
         {
             const __m128 m = Triangle (_mm_load_ps (modulatorPhase + i));
             const __m128 fm = _mm_add_ps (_mm_mul_ps (_mm_add_ps (m, Splat (0.5f)), fmAmount), Splat (1.0f));
-            const __m128 e = envelopeLive ? _mm_load_ps (percussionEnv + i) : _mm_setzero_ps();
+            const __m128 v = envelopeLive ? _mm_load_ps (percussionEnv + i) : _mm_setzero_ps();
+            const __m128 e = _mm_mul_ps (v, v);
             const __m128 f = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (e, bend), bend), Splat (1.0f)), pitch), fm);
             _mm_store_ps (carrierIncrement + i, _mm_mul_ps (_mm_max_ps (f, Splat (0.1f)), invRate));
             _mm_store_ps (percussionGain + i, _mm_mul_ps (_mm_mul_ps (volume, e), e));
         }
     }
 
-    // The carrier's eight sub-steps per sample are one dependent chain. With a non-negative
-    // step the phase only grows, so when the eighth sub-step is still at most 1 no sub-step
-    // wrapped and the unwrapped sums are exactly the phases.
+    // The carrier's eight sub-steps per sample are one dependent chain. The step is at least
+    // 0.1 Hz over a positive finite rate, so the phase only grows: when the eighth sub-step is
+    // still at most 1, no sub-step wrapped and the plain sums are exactly the phases.
     {
+        const float invRate = p.carrier.invRate;
+        const bool rising = invRate > 0.0f && invRate <= std::numeric_limits<float>::max();
         float phase = p.carrier.phase;
-        for (int i = 0; i < count; ++i)
-        {
-            const float increment = carrierIncrement[i];
-            const float q1 = phase + increment, q2 = q1 + increment, q3 = q2 + increment, q4 = q3 + increment;
-            const float q5 = q4 + increment, q6 = q5 + increment, q7 = q6 + increment, q8 = q7 + increment;
+        int i = 0;
 
-            if (increment >= 0.0f && q8 <= 1.0f)
+        if (rising)
+            for (; i < count; ++i)
             {
-                carrierPhases[0][i] = q1; carrierPhases[1][i] = q2; carrierPhases[2][i] = q3; carrierPhases[3][i] = q4;
-                carrierPhases[4][i] = q5; carrierPhases[5][i] = q6; carrierPhases[6][i] = q7; carrierPhases[7][i] = q8;
-                phase = q8;
-            }
-            else
-            {
+                const float increment = carrierIncrement[i];
+                float q = phase;
                 for (int k = 0; k < COversampledOsc::oversampling; ++k)
                 {
-                    phase += increment;
-                    if (phase > 1.0f)
-                        phase -= 1.0f;
-                    carrierPhases[k][i] = phase;
+                    q += increment;
+                    carrierPhases[k][i] = q;
                 }
+
+                phase = q <= 1.0f ? q : CarrierSampleWithWraps (phase, increment, i);
             }
-        }
+        else
+            for (; i < count; ++i)
+                phase = CarrierSampleWithWraps (phase, carrierIncrement[i], i);
+
         p.carrier.phase = phase;
         p.carrier.increment = carrierIncrement[count - 1];
     }
@@ -369,6 +441,7 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
     LaneGroup a, b;
     LoadGroup (a, t, 0);
     LoadGroup (b, t, 1);
+    const bool silentGainA = AllZero (a.idleGain), silentGainB = AllZero (b.idleGain);
 
     Panning pan;
     for (int d = 0; d < CTamber::numDrumModules; ++d)
@@ -386,31 +459,33 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         // The percussion draws no noise, so drawing the drums' share first keeps the order.
         DrawNoise (t.randomSource, count);
 
-        bool liveA = false;
+        bool idleA = true;
         for (int d = 0; d < 4; ++d)
-            liveA = liveA || ! EnvelopesIdle (*t.modules[static_cast<size_t> (d)]);
-        const bool liveB = ! EnvelopesIdle (*t.modules[4]);
+            idleA = idleA && EnvelopesIdle (*t.modules[static_cast<size_t> (d)]);
+        const bool idleB = EnvelopesIdle (*t.modules[4]);
+        const bool percussionIdle = t.percussion->ampEnv.state == CADenv::Idle;
 
         for (int d = 0; d < CTamber::numDrumModules; ++d)
         {
-            if (d < 4 ? liveA : liveB)
+            if (! (d < 4 ? idleA : idleB))
             {
                 DrumModule& m = *t.modules[static_cast<size_t> (d)];
-                m.ampEnv.Render (&ampOut[0][drumLane[d]], lanes, count);
-                m.clickEnv.Render (&clickOut[0][drumLane[d]], lanes, count);
+                m.ampEnv.RenderValues (&ampOut[0][drumLane[d]], lanes, count);
+                m.clickEnv.RenderValues (&clickOut[0][drumLane[d]], lanes, count);
             }
         }
 
         RunPercussion (*t.percussion, count);
 
-        if (liveA && liveB)
-            RunLanes<true, true> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
-        else if (liveA)
-            RunLanes<true, false> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
-        else if (liveB)
-            RunLanes<false, true> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
-        else
-            RunLanes<false, false> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count);
+        const Mode modeA = ! idleA ? Mode::Live : silentGainA ? Mode::Silent : Mode::Idle;
+        const Mode modeB = ! idleB ? Mode::Live : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;
+
+        switch (modeA)
+        {
+            case Mode::Live:   RunLanes<Mode::Live> (modeB, a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
+            case Mode::Idle:   RunLanes<Mode::Idle> (modeB, a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
+            case Mode::Silent: RunLanes<Mode::Silent> (modeB, a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
+        }
 
         WriteOutputs (voiceOut, pan, mixL, mixR, sends, done, count);
         done += count;

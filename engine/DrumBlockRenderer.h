@@ -34,6 +34,10 @@ private:
     void DrawNoise (RandomSource& source, int count) noexcept;
     void RunPercussion (PercussionModule& percussion, int count) noexcept;
 
+    // The carrier's sub-steps of sample i the way COversampledOsc::Step takes them. Kept out
+    // of line: the common case, in which nothing wraps, should not carry its registers.
+    [[gnu::noinline]] float CarrierSampleWithWraps (float phase, float increment, int i) noexcept;
+
     // Per sample and lane: the raw generator state behind the lane's noise, the amplitude and
     // click envelope outputs, and the voice output before panning. Lanes that nothing writes
     // stay zero so the spare SIMD lanes compute harmless values.
