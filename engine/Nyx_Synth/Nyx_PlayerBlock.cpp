@@ -18,27 +18,38 @@ namespace
         return 1.5f * c - 0.5f * c * c * c;
     }
 
-    // Soft clip and gain of n sums in place, without the resonance between them. The SSE2
-    // form does each lane's operations in the scalar order; max (lo, x) and min (hi, x) are
-    // x < lo ? lo : x and hi < x ? hi : x, so a sum that is not a number passes as in
-    // std::clamp.
-    void FinishSums (float* sums, int n, float gain) noexcept
+    // Sums of at most this many samples are gathered at a time (2 KB of stack).
+    constexpr int mixFrames = 256;
+
+    // Soft clip and gain of the interleaved sums of n samples, without the resonance between
+    // them, into the two outputs. The SSE2 form does each lane's operations in the scalar
+    // order; max (lo, x) and min (hi, x) are x < lo ? lo : x and hi < x ? hi : x, so a sum
+    // that is not a number passes as in std::clamp.
+    void FinishSums (const float* mix, int n, float gain, float* left, float* right) noexcept
     {
         int k = 0;
 #if defined(__SSE2__)
         const __m128 scale = _mm_set1_ps (0.55f), lowest = _mm_set1_ps (-1.0f), highest = _mm_set1_ps (1.0f);
         const __m128 linear = _mm_set1_ps (1.5f), cubic = _mm_set1_ps (0.5f), g = _mm_set1_ps (gain);
-        for (; k + 4 <= n; k += 4)
+        const auto finish = [&] (__m128 sum)
         {
-            __m128 c = _mm_mul_ps (scale, _mm_loadu_ps (sums + k));
+            __m128 c = _mm_mul_ps (scale, sum);
             c = _mm_min_ps (highest, _mm_max_ps (lowest, c));
             const __m128 cube = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (cubic, c), c), c);
-            const __m128 clipped = _mm_sub_ps (_mm_mul_ps (linear, c), cube);
-            _mm_storeu_ps (sums + k, _mm_mul_ps (clipped, g));
+            return _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (linear, c), cube), g);
+        };
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128 first = _mm_loadu_ps (mix + 2 * k), second = _mm_loadu_ps (mix + 2 * k + 4);
+            _mm_storeu_ps (left + k, finish (_mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0))));
+            _mm_storeu_ps (right + k, finish (_mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1))));
         }
 #endif
         for (; k < n; ++k)
-            sums[k] = SoftClip (sums[k]) * gain;
+        {
+            left[k] = SoftClip (mix[2 * k]) * gain;
+            right[k] = SoftClip (mix[2 * k + 1]) * gain;
+        }
     }
 }
 
@@ -60,6 +71,7 @@ void Nyx_Player::ProcessBlock (float* left, float* right, int numSamples) noexce
         return;
     }
 
+    alignas (16) float mix[2 * mixFrames];
     const bool resonanceHeard = ResonanceHeard();
     int done = 0;
     while (done < numSamples)
@@ -73,42 +85,40 @@ void Nyx_Player::ProcessBlock (float* left, float* right, int numSamples) noexce
 
         // The stretch runs up to the sample before the next tick: controlCounter reaches
         // controlPeriod after untilTick more samples (at least one: a period below 1 ticks
-        // at every sample).
+        // at every sample). A long period is rendered in several stretches.
         const int untilTick = std::max (controlPeriod - controlCounter, 1);
-        const int length = std::min (numSamples - done, untilTick);
+        const int length = std::min ({ numSamples - done, untilTick, mixFrames });
         controlCounter += length - 1;
 
         // Each sample's sum starts at 0 and takes the voices in ascending order, as in
         // ProcessSample; a voice that becomes free stops adding from that sample on.
-        float* const sumLeft = left + done;
-        float* const sumRight = right + done;
-        std::fill (sumLeft, sumLeft + length, 0.0f);
-        std::fill (sumRight, sumRight + length, 0.0f);
+        std::fill (mix, mix + 2 * length, 0.0f);
         for (uint64_t pending = activeVoices; pending != 0; pending &= pending - 1)
         {
             const int i = __builtin_ctzll (pending);
             Nyx_Voice& voice = *voices[static_cast<size_t> (i)];
             if (voice.note >= 0)
-                voice.ProcessBlock (sumLeft, sumRight, length);
+                voice.ProcessBlock (mix, length);
             if (voice.note < 0)
                 activeVoices &= ~(uint64_t { 1 } << i);
         }
 
+        float* const outLeft = left + done;
+        float* const outRight = right + done;
         if (resonanceHeard)
         {
             for (int k = 0; k < length; ++k)
             {
-                float l = SoftClip (sumLeft[k]);
-                float r = SoftClip (sumRight[k]);
+                float l = SoftClip (mix[2 * k]);
+                float r = SoftClip (mix[2 * k + 1]);
                 resonance->Process (l, r);
-                sumLeft[k] = l * masterGain;
-                sumRight[k] = r * masterGain;
+                outLeft[k] = l * masterGain;
+                outRight[k] = r * masterGain;
             }
         }
         else
         {
-            FinishSums (sumLeft, length, masterGain);
-            FinishSums (sumRight, length, masterGain);
+            FinishSums (mix, length, masterGain, outLeft, outRight);
         }
 
         done += length;

@@ -54,12 +54,13 @@ public:
     // its sample or of its amplitude envelope.
     void ProcessSample (float& sumLeft, float& sumRight) noexcept;
 
-    // numSamples output samples of a sounding voice added to sumLeft[i] and sumRight[i], with
-    // exactly the result and the state of ProcessSample called for each i in turn; stops at
-    // the sample where the voice becomes free. Meant for a stretch between two control ticks
-    // (nothing else may touch the voice meanwhile), so the voice's state can stay in
-    // registers. Defined in Nyx_VoiceBlock.cpp.
-    void ProcessBlock (float* sumLeft, float* sumRight, int32_t numSamples) noexcept;
+    // numSamples output samples of a sounding voice added to the interleaved sums (left of
+    // sample i at sums[2 i], right at sums[2 i + 1]), with exactly the result and the state
+    // of ProcessSample called for each i in turn; stops at the sample where the voice becomes
+    // free. Meant for a stretch between two control ticks (nothing else may touch the voice
+    // meanwhile), so the voice's state can stay in registers. Interleaved, a sample's two
+    // sums are one 8-byte access. Defined in Nyx_VoiceBlock.cpp.
+    void ProcessBlock (float* sums, int32_t numSamples) noexcept;
 
     // The per-voice share of the engine's control tick: pitch, cutoff and amplitude
     // modulation, and the level follower.
@@ -173,5 +174,5 @@ private:
     // The block form's inner loops, one per way of reading (see ProcessBlock).
     enum class BlockRead { monoChunk, stereoChunk, monoSample, stereoSample };
     template <BlockRead read, bool filtered>
-    void RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples) noexcept;
+    void RenderBlock (float* sums, int32_t numSamples) noexcept;
 };

@@ -4,14 +4,71 @@
 // ProcessSample once per sample. What it saves is the per-sample traffic through memory and
 // the indirections: position, read position, envelope counter, amplitude and the filter's
 // states live in registers for the whole stretch, and the read and filter kinds are chosen
-// once per stretch instead of at every sample.
+// once per stretch instead of at every sample. The left and right channels travel as the two
+// low lanes of one SSE2 register where the target has it: each lane does exactly the scalar
+// operation, so the pair form changes no result.
 #include "Nyx_Voice.h"
 
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+#if defined(__SSE2__)
+    // A left and right value in lanes 0 and 1 (the upper lanes carry nothing of use).
+    using Pair = __m128;
+
+    inline Pair MakePair (float left, float right) noexcept { return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)); }
+    inline float LeftOf (Pair p) noexcept { return _mm_cvtss_f32 (p); }
+    inline float RightOf (Pair p) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (p, p, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+    // l[i] + (l[i + 1] - l[i]) x f and the same of r, from one 8-byte read of each channel.
+    inline Pair InterpolatePair (const float* l, const float* r, int32_t i, float f) noexcept
+    {
+        const __m128 both = _mm_unpacklo_ps (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (l + i)),
+                                             _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (r + i)));
+        const __m128 next = _mm_movehl_ps (both, both);
+        return _mm_add_ps (both, _mm_mul_ps (_mm_sub_ps (next, both), _mm_set1_ps (f)));
+    }
+
+    // (value x pan) x gain, per channel.
+    inline Pair PanAndGain (Pair value, Pair pan, Pair gain) noexcept { return _mm_mul_ps (_mm_mul_ps (value, pan), gain); }
+    inline Pair Broadcast (float x) noexcept { return _mm_set1_ps (x); }
+
+    inline void AddInto (float* sums, Pair value) noexcept
+    {
+        __m64* const at = reinterpret_cast<__m64*> (sums);
+        _mm_storel_pi (at, _mm_add_ps (_mm_loadl_pi (_mm_setzero_ps(), at), value));
+    }
+#else
+    struct Pair { float left, right; };
+
+    inline Pair MakePair (float left, float right) noexcept { return { left, right }; }
+    inline float LeftOf (Pair p) noexcept { return p.left; }
+    inline float RightOf (Pair p) noexcept { return p.right; }
+
+    inline Pair InterpolatePair (const float* l, const float* r, int32_t i, float f) noexcept
+    {
+        return { l[i] + (l[i + 1] - l[i]) * f, r[i] + (r[i + 1] - r[i]) * f };
+    }
+
+    inline Pair PanAndGain (Pair value, Pair pan, Pair gain) noexcept
+    {
+        return { value.left * pan.left * gain.left, value.right * pan.right * gain.right };
+    }
+    inline Pair Broadcast (float x) noexcept { return { x, x }; }
+
+    inline void AddInto (float* sums, Pair value) noexcept
+    {
+        sums[0] += value.left;
+        sums[1] += value.right;
+    }
+#endif
+
     // Which states a filter's outputs name, as selectOutputs left them.
     enum class FilterOutput { low, band, high, input, other };
 
@@ -89,7 +146,7 @@ namespace
 }
 
 template <Nyx_Voice::BlockRead read, bool filtered>
-void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples) noexcept
+void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
 {
     constexpr bool chunked = read == BlockRead::monoChunk || read == BlockRead::stereoChunk;
     constexpr bool stereo = read == BlockRead::stereoChunk || read == BlockRead::stereoSample;
@@ -105,10 +162,11 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
     const auto limitFor = [lastFrame] (bool ampIdle) { return ampIdle ? -std::numeric_limits<double>::infinity() : lastFrame; };
     double limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
     const double step = increment;
-    const float panLeft = gainLeft, panRight = gainRight;
+    const Pair pan = MakePair (gainLeft, gainRight);
     const float modulation = ampMod;
     const int32_t divider = envelopeDivider;
     const int32_t chunkFrames = chunked ? buffers->frameCount : 0;
+    const int64_t lastWholeFrame = static_cast<int64_t> (chunkFrames) - 1;
     const bool monoFilter = filter.process == &StereoSVF12::CalcMono;
     const FilterOutput filterOutput = OutputOf (filter);
 
@@ -117,6 +175,7 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
     // Samples to the next envelope tick: ProcessSample's ++counter >= divider, counted down.
     int32_t untilTick = divider - envelopeCounter;
     float gain = amp;
+    Pair gainPair = Broadcast (gain);
     LocalFilter local (filter);
 
     const float* dataLeft = nullptr;
@@ -129,7 +188,7 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
     };
     pointAtSource();
 
-    float lastLeft = 0.0f, lastRight = 0.0f;
+    Pair last = Broadcast (0.0f);
     int32_t k = 0;
     bool freed = false;
     for (; k < numSamples; ++k)
@@ -144,30 +203,30 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
         {
             untilTick = divider;
             gain = ampEnv.tick() * modulation;
+            gainPair = Broadcast (gain);
             filterEnvOut = filterEnv.tick();
             limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
         }
 
-        float left = 0.0f, right = 0.0f;
+        Pair value;
         if constexpr (chunked)
         {
-            // Away from the chunk's end (a whole part at least two frames below it) neither
-            // the turn nor the guard can apply. The read position is finite here and below
-            // the chunk's end by less than one increment, so the conversion is exact.
+            // Away from the chunk's end (a whole part below its last frame) neither
+            // the turn nor the guard can apply. The read position is finite here and at most
+            // one increment past the chunk's end, so the conversion is exact.
             const auto whole = static_cast<int64_t> (chunkPos);
-            if (whole + 1 < chunkFrames)
+            if (whole < lastWholeFrame)
             {
                 const auto i = static_cast<int32_t> (whole);
                 const auto f = static_cast<float> (chunkPos - i);
                 if constexpr (stereo)
                 {
-                    left = dataLeft[i] + (dataLeft[i + 1] - dataLeft[i]) * f;
-                    right = dataRight[i] + (dataRight[i + 1] - dataRight[i]) * f;
+                    value = InterpolatePair (dataLeft, dataRight, i, f);
                 }
                 else
                 {
                     const float a = dataLeft[i];
-                    left = right = a + (dataLeft[i + 1] - a) * f;
+                    value = Broadcast (a + (dataLeft[i + 1] - a) * f);
                 }
             }
             else
@@ -196,8 +255,7 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
                         bl = dataLeft[i + 1];
                         br = dataRight[i + 1];
                     }
-                    left = dataLeft[i] + (bl - dataLeft[i]) * f;
-                    right = dataRight[i] + (br - dataRight[i]) * f;
+                    value = MakePair (dataLeft[i] + (bl - dataLeft[i]) * f, dataRight[i] + (br - dataRight[i]) * f);
                 }
                 else
                 {
@@ -212,7 +270,7 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
                     {
                         b = dataLeft[i + 1];
                     }
-                    left = right = a + (b - a) * f;
+                    value = Broadcast (a + (b - a) * f);
                 }
             }
             chunkPos += step;
@@ -222,20 +280,19 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
             const auto i = static_cast<int32_t> (pos);
             if (i >= readLimit)
             {
-                left = right = 0.0f; // not loaded yet
+                value = Broadcast (0.0f); // not loaded yet
             }
             else
             {
                 const auto f = static_cast<float> (pos - i);
                 if constexpr (stereo)
                 {
-                    left = dataLeft[i] + (dataLeft[i + 1] - dataLeft[i]) * f;
-                    right = dataRight[i] + (dataRight[i + 1] - dataRight[i]) * f;
+                    value = InterpolatePair (dataLeft, dataRight, i, f);
                 }
                 else
                 {
                     const float a = dataLeft[i];
-                    left = right = a + (dataLeft[i + 1] - a) * f;
+                    value = Broadcast (a + (dataLeft[i + 1] - a) * f);
                 }
             }
         }
@@ -255,12 +312,14 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
         }
 
         if constexpr (filtered)
+        {
+            float left = LeftOf (value), right = RightOf (value);
             local.Step (left, right, monoFilter, filterOutput);
+            value = MakePair (left, right);
+        }
 
-        lastLeft = left * panLeft * gain;
-        lastRight = right * panRight * gain;
-        sumLeft[k] += lastLeft;
-        sumRight[k] += lastRight;
+        last = PanAndGain (value, pan, gainPair);
+        AddInto (sums + 2 * k, last);
     }
 
     position = pos;
@@ -269,14 +328,14 @@ void Nyx_Voice::RenderBlock (float* sumLeft, float* sumRight, int32_t numSamples
     envelopeCounter = divider - untilTick;
     amp = gain;
     if (k > 0)
-        lastOutput = lastLeft + lastRight;
+        lastOutput = LeftOf (last) + RightOf (last);
     if constexpr (filtered)
         local.StoreInto (filter);
     if (freed)
         Free();
 }
 
-void Nyx_Voice::ProcessBlock (float* sumLeft, float* sumRight, int32_t numSamples) noexcept
+void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples) noexcept
 {
     if (numSamples <= 0 || note < 0)
         return;
@@ -293,19 +352,19 @@ void Nyx_Voice::ProcessBlock (float* sumLeft, float* sumRight, int32_t numSample
     {
         const bool whole = completion == nullptr;
         if (play == &Nyx_Voice::PlayStereoChunk)
-            return filtered ? RenderBlock<BlockRead::stereoChunk, true> (sumLeft, sumRight, numSamples)
-                            : RenderBlock<BlockRead::stereoChunk, false> (sumLeft, sumRight, numSamples);
+            return filtered ? RenderBlock<BlockRead::stereoChunk, true> (sums, numSamples)
+                            : RenderBlock<BlockRead::stereoChunk, false> (sums, numSamples);
         if (play == &Nyx_Voice::PlayMonoChunk)
-            return filtered ? RenderBlock<BlockRead::monoChunk, true> (sumLeft, sumRight, numSamples)
-                            : RenderBlock<BlockRead::monoChunk, false> (sumLeft, sumRight, numSamples);
+            return filtered ? RenderBlock<BlockRead::monoChunk, true> (sums, numSamples)
+                            : RenderBlock<BlockRead::monoChunk, false> (sums, numSamples);
         if (play == &Nyx_Voice::PlayStereoSample && whole)
-            return filtered ? RenderBlock<BlockRead::stereoSample, true> (sumLeft, sumRight, numSamples)
-                            : RenderBlock<BlockRead::stereoSample, false> (sumLeft, sumRight, numSamples);
+            return filtered ? RenderBlock<BlockRead::stereoSample, true> (sums, numSamples)
+                            : RenderBlock<BlockRead::stereoSample, false> (sums, numSamples);
         if (play == &Nyx_Voice::PlayMonoSample && whole)
-            return filtered ? RenderBlock<BlockRead::monoSample, true> (sumLeft, sumRight, numSamples)
-                            : RenderBlock<BlockRead::monoSample, false> (sumLeft, sumRight, numSamples);
+            return filtered ? RenderBlock<BlockRead::monoSample, true> (sums, numSamples)
+                            : RenderBlock<BlockRead::monoSample, false> (sums, numSamples);
     }
 
     for (int32_t k = 0; k < numSamples && note >= 0; ++k)
-        ProcessSample (sumLeft[k], sumRight[k]);
+        ProcessSample (sums[2 * k], sums[2 * k + 1]);
 }

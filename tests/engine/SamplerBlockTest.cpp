@@ -5,6 +5,7 @@
 #include "SampleVoiceFixture.h"
 
 #include "RandomSource.h"
+#include "support/RealtimeCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,7 @@ TEST (SamplerBlock, BlocksMatchTheSampleBySampleRenderBitForBit)
         { "whole in memory, monophonic", 96000.0f, 0, 0, 2, true },
         { "streamed, legato", 22050.0f, Nyx_Player::streamingMode, 0, 3, true },
         { "tick at every sample", 300.0f, Nyx_Player::streamingMode, 2, 0, true },
+        { "ticks further apart than a mixing stretch", 192000.0f, Nyx_Player::streamingMode, 0, 0, true },
         { "not loaded", 44100.0f, Nyx_Player::streamingMode, 0, 0, false },
     };
     const int lengths[] = { 1, 7, 64, 256, 1000 };
@@ -195,6 +197,7 @@ TEST (SamplerBlock, BlocksMatchTheSampleBySampleRenderBitForBit)
         }
 
         RandomSource random (7);
+        rtcheck::reset();
         std::vector<float> expectedLeft (1000), expectedRight (1000), left (1000), right (1000);
         int served = 0, mostVoices = 0;
         for (int b = 0; b < 160; ++b)
@@ -226,7 +229,10 @@ TEST (SamplerBlock, BlocksMatchTheSampleBySampleRenderBitForBit)
                 for (int i = 0; i < n; ++i)
                     block.player.ProcessSample (left[static_cast<size_t> (i)], right[static_cast<size_t> (i)]);
             else
+            {
+                rtcheck::ScopedRealtime realtime;
                 block.player.ProcessBlock (left.data(), right.data(), n);
+            }
 
             const size_t bytes = static_cast<size_t> (n) * sizeof (float);
             ASSERT_EQ (std::memcmp (expectedLeft.data(), left.data(), bytes), 0) << "block " << b << " of " << n;
@@ -251,6 +257,7 @@ TEST (SamplerBlock, BlocksMatchTheSampleBySampleRenderBitForBit)
         }
         EXPECT_EQ (reference.player.activeVoices, block.player.activeVoices);
         EXPECT_EQ (reference.player.controlCounter, block.player.controlCounter);
+        EXPECT_EQ (rtcheck::violations(), 0) << "the block render allocated or locked: " << rtcheck::firstViolation();
 
         if (! c.load)
             EXPECT_EQ (mostVoices, 0);
