@@ -20,18 +20,20 @@ void CADenv::RenderValues (float* out, int stride, int n) noexcept
         const float step = attackStep, top = peak;
 
         // With a non-negative step the value only rises, so when the fourth of a run of steps
-        // is still below the peak, so were the three before it.
+        // is still below the peak, so were the three before it. A run that fails is taken
+        // again sample by sample below, which rewrites its rows.
         if (step >= 0.0f)
             for (; i + 4 <= n; i += 4)
             {
-                const float v1 = v + step, v2 = v1 + step, v3 = v2 + step, v4 = v3 + step;
-                if (! (v4 < top))
+                float* row = out + i * stride;
+                float w = v;
+                w += step; row[0] = w;
+                w += step; row[stride] = w;
+                w += step; row[2 * stride] = w;
+                w += step; row[3 * stride] = w;
+                if (! (w < top))
                     break;
-                out[i * stride] = v1;
-                out[(i + 1) * stride] = v2;
-                out[(i + 2) * stride] = v3;
-                out[(i + 3) * stride] = v4;
-                v = v4;
+                v = w;
             }
 
         for (; i < n; ++i)
@@ -60,14 +62,15 @@ void CADenv::RenderValues (float* out, int stride, int n) noexcept
         if (step >= 0.0f)
             for (; i + 4 <= n; i += 4)
             {
-                const float v1 = v - step, v2 = v1 - step, v3 = v2 - step, v4 = v3 - step;
-                if (! (v4 > 0.0f))
+                float* row = out + i * stride;
+                float w = v;
+                w -= step; row[0] = w;
+                w -= step; row[stride] = w;
+                w -= step; row[2 * stride] = w;
+                w -= step; row[3 * stride] = w;
+                if (! (w > 0.0f))
                     break;
-                out[i * stride] = v1;
-                out[(i + 1) * stride] = v2;
-                out[(i + 2) * stride] = v3;
-                out[(i + 3) * stride] = v4;
-                v = v4;
+                v = w;
             }
 
         for (; i < n; ++i)

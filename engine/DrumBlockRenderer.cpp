@@ -320,6 +320,23 @@ void DrumBlockRenderer::DrawNoise (RandomSource& source, int count) noexcept
     source = local;
 }
 
+void DrumBlockRenderer::RenderEnvelope (CADenv& envelope, float (*out)[lanes], bool* columnZero, int lane, int count) noexcept
+{
+    // An idle envelope stays idle through the chunk and gives 0.0f throughout. Its column is
+    // cleared once, every row, and then left alone until the envelope sounds again.
+    if (envelope.state == CADenv::Idle)
+    {
+        if (! columnZero[lane])
+            for (int i = 0; i < chunkSize; ++i)
+                out[i][lane] = 0.0f;
+        columnZero[lane] = true;
+        return;
+    }
+
+    envelope.RenderValues (&out[0][lane], lanes, count);
+    columnZero[lane] = false;
+}
+
 float DrumBlockRenderer::CarrierSampleWithWraps (float phase, float increment, int i) noexcept
 {
     for (int k = 0; k < COversampledOsc::oversampling; ++k)
@@ -470,8 +487,8 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
             if (! (d < 4 ? idleA : idleB))
             {
                 DrumModule& m = *t.modules[static_cast<size_t> (d)];
-                m.ampEnv.RenderValues (&ampOut[0][drumLane[d]], lanes, count);
-                m.clickEnv.RenderValues (&clickOut[0][drumLane[d]], lanes, count);
+                RenderEnvelope (m.ampEnv, ampOut, ampColumnZero, drumLane[d], count);
+                RenderEnvelope (m.clickEnv, clickOut, clickColumnZero, drumLane[d], count);
             }
         }
 

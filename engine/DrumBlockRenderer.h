@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CADenv;
 class CTamber;
 class PercussionModule;
 class RandomSource;
@@ -20,7 +21,7 @@ class DrumBlockRenderer
 {
 public:
     // Samples per internal pass; the scratch is sized for it.
-    static constexpr int chunkSize = 64;
+    static constexpr int chunkSize = 128;
 
     // Overwrites numSamples values of mixL, mixR and sends[0..5].
     void Render (CTamber& synth, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
@@ -33,6 +34,7 @@ public:
 private:
     void DrawNoise (RandomSource& source, int count) noexcept;
     void RunPercussion (PercussionModule& percussion, int count) noexcept;
+    void RenderEnvelope (CADenv& envelope, float (*out)[lanes], bool* columnZero, int lane, int count) noexcept;
 
     // The carrier's sub-steps of sample i the way COversampledOsc::Step takes them. Kept out
     // of line: the common case, in which nothing wraps, should not carry its registers.
@@ -45,6 +47,10 @@ private:
     alignas (16) float ampOut[chunkSize][lanes] = {};
     alignas (16) float clickOut[chunkSize][lanes] = {};
     alignas (16) float voiceOut[chunkSize][lanes] = {};
+
+    // Whether an envelope column of the scratch holds zeros in every row (it starts so).
+    bool ampColumnZero[lanes] = { true, true, true, true, true, true, true, true };
+    bool clickColumnZero[lanes] = { true, true, true, true, true, true, true, true };
 
     // Percussion, per sample: envelope, modulator phase, carrier step, gain, carrier output,
     // and the carrier's phase after each of its eight sub-steps.
