@@ -27,8 +27,8 @@
 // the data file on its own thread (which, in the in-memory loading modes, completes the
 // samples loaded only in part instead).
 //
-// Threads: the MIDI handling, NoteOn, NoteOff, PlayVoice and ProcessSample run on the audio
-// thread and never wait, allocate or lock. Prepare, LoadDataFile and ReleaseForStop run on
+// Threads: the MIDI handling, NoteOn, NoteOff, PlayVoice, ProcessSample and ProcessBlock run
+// on the audio thread and never wait, allocate or lock. Prepare, LoadDataFile and ReleaseForStop run on
 // another thread while the render call is not running; the first two pause the streaming
 // thread around what they replace. setUserParameter may be called from any thread.
 class Nyx_Player
@@ -99,8 +99,8 @@ public:
 
     // Writes the field that the data file's user slot (0..6) names, with value in the
     // parameter's own range. Any thread: the change is handed to the audio thread and takes
-    // effect at the next MIDI message or rendered sample, latest value per slot. The flag is
-    // not used.
+    // effect at the next MIDI message, rendered sample or rendered block, latest value per
+    // slot. The flag is not used.
     void setUserParameter (int slot, float value, bool flag = false) noexcept;
 
     // The processor's release when audio stops, while the render call is not running: the
