@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class CADenv;
+struct CADenv;
 class CTamber;
 class PercussionModule;
 class RandomSource;
