@@ -341,15 +341,16 @@ void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples) noexcept
         return;
 
     // The filter's kind and outputs are fixed while the voice sounds; only a form the local
-    // step knows (all that Start sets up) is written out.
+    // step knows (all that Start sets up) is written out. Anything else keeps the reference
+    // step below.
     const bool filtered = zone->filterType > 0;
     const bool knownFilter = OutputOf (filter) != FilterOutput::other
                              && (filter.process == &StereoSVF12::CalcStereo || filter.process == &StereoSVF12::CalcMono);
 
-    // A sample held only in part looks for its completion at every sample, as the streaming
-    // thread may publish it at any time: it keeps the reference step until it has it.
     if (! filtered || knownFilter)
     {
+        // A sample held only in part looks for its completion at every sample, as the
+        // streaming thread may publish it at any time: it keeps the reference step until then.
         const bool whole = completion == nullptr;
         if (play == &Nyx_Voice::PlayStereoChunk)
             return filtered ? RenderBlock<BlockRead::stereoChunk, true> (sums, numSamples)
