@@ -58,9 +58,10 @@ void CADenv::RenderValues (float* out, int stride, int n) noexcept
     {
         const float step = decayStep;
 
-        // Falling only, so a fourth step still above zero vouches for the three before it.
+        // Falling only, so the last of a run of steps still above zero vouches for the ones
+        // before it. Decays are long, so the runs are eight steps.
         if (step >= 0.0f)
-            for (; i + 4 <= n; i += 4)
+            for (; i + 8 <= n; i += 8)
             {
                 float* row = out + i * stride;
                 float w = v;
@@ -68,6 +69,10 @@ void CADenv::RenderValues (float* out, int stride, int n) noexcept
                 w -= step; row[stride] = w;
                 w -= step; row[2 * stride] = w;
                 w -= step; row[3 * stride] = w;
+                w -= step; row[4 * stride] = w;
+                w -= step; row[5 * stride] = w;
+                w -= step; row[6 * stride] = w;
+                w -= step; row[7 * stride] = w;
                 if (! (w > 0.0f))
                     break;
                 v = w;
