@@ -304,22 +304,6 @@ namespace
     }
 }
 
-void DrumBlockRenderer::DrawNoise (RandomSource& source, int count) noexcept
-{
-    // A local copy keeps the generator in a register: the stores cannot alias it.
-    RandomSource local = source;
-    for (int i = 0; i < count; ++i)
-    {
-        uint64_t* row = noiseStates[i];
-        row[drumLane[0]] = local.advance();
-        row[drumLane[1]] = local.advance();
-        row[drumLane[2]] = local.advance();
-        row[drumLane[3]] = local.advance();
-        row[drumLane[4]] = local.advance();
-    }
-    source = local;
-}
-
 void DrumBlockRenderer::RenderEnvelope (CADenv& envelope, float (*out)[lanes], bool* columnZero, int lane, int count) noexcept
 {
     // An idle envelope stays idle through the chunk and gives 0.0f throughout. Its column is
@@ -349,7 +333,7 @@ float DrumBlockRenderer::CarrierSampleWithWraps (float phase, float increment, i
     return phase;
 }
 
-void DrumBlockRenderer::RunPercussion (PercussionModule& p, int count) noexcept
+void DrumBlockRenderer::RunSerialChains (PercussionModule& p, RandomSource& noiseSource, int count) noexcept
 {
     const bool envelopeLive = p.ampEnv.state != CADenv::Idle;
     if (envelopeLive)
@@ -410,29 +394,36 @@ void DrumBlockRenderer::RunPercussion (PercussionModule& p, int count) noexcept
     // The carrier's eight sub-steps per sample are one dependent chain. The step is at least
     // 0.1 Hz over a positive finite rate, so the phase only grows: when the eighth sub-step is
     // still at most 1, no sub-step wrapped and the plain sums are exactly the phases.
+    // The drums' noise draws, another chain, share the loop so the two overlap in the core.
     {
         const float invRate = p.carrier.invRate;
         const bool rising = invRate > 0.0f && invRate <= std::numeric_limits<float>::max();
         float phase = p.carrier.phase;
-        int i = 0;
 
-        if (rising)
-            for (; i < count; ++i)
+        // A local copy keeps the generator in a register: the stores cannot alias it.
+        RandomSource noise = noiseSource;
+
+        for (int i = 0; i < count; ++i)
+        {
+            uint64_t* row = noiseStates[i];
+            row[drumLane[0]] = noise.advance();
+            row[drumLane[1]] = noise.advance();
+            row[drumLane[2]] = noise.advance();
+            row[drumLane[3]] = noise.advance();
+            row[drumLane[4]] = noise.advance();
+
+            const float increment = carrierIncrement[i];
+            float q = phase;
+            for (int k = 0; k < COversampledOsc::oversampling; ++k)
             {
-                const float increment = carrierIncrement[i];
-                float q = phase;
-                for (int k = 0; k < COversampledOsc::oversampling; ++k)
-                {
-                    q += increment;
-                    carrierPhases[k][i] = q;
-                }
-
-                phase = q <= 1.0f ? q : CarrierSampleWithWraps (phase, increment, i);
+                q += increment;
+                carrierPhases[k][i] = q;
             }
-        else
-            for (; i < count; ++i)
-                phase = CarrierSampleWithWraps (phase, carrierIncrement[i], i);
 
+            phase = rising && q <= 1.0f ? q : CarrierSampleWithWraps (phase, increment, i);
+        }
+
+        noiseSource = noise;
         p.carrier.phase = phase;
         p.carrier.increment = carrierIncrement[count - 1];
     }
@@ -473,9 +464,6 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
     {
         const int count = std::min (chunkSize, numSamples - done);
 
-        // The percussion draws no noise, so drawing the drums' share first keeps the order.
-        DrawNoise (t.randomSource, count);
-
         bool idleA = true;
         for (int d = 0; d < 4; ++d)
             idleA = idleA && EnvelopesIdle (*t.modules[static_cast<size_t> (d)]);
@@ -492,7 +480,8 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
             }
         }
 
-        RunPercussion (*t.percussion, count);
+        // The percussion draws no noise, so the drums' draws keep their order in any pass.
+        RunSerialChains (*t.percussion, t.randomSource, count);
 
         const Mode modeA = ! idleA ? Mode::Live : silentGainA ? Mode::Silent : Mode::Idle;
         const Mode modeB = ! idleB ? Mode::Live : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;

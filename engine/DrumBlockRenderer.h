@@ -32,8 +32,9 @@ public:
     static constexpr int lanes = 8;
 
 private:
-    void DrawNoise (RandomSource& source, int count) noexcept;
-    void RunPercussion (PercussionModule& percussion, int count) noexcept;
+    // The work that cannot share lanes: the drums' noise draws and the percussion's envelope,
+    // modulator and carrier, into the scratch.
+    void RunSerialChains (PercussionModule& percussion, RandomSource& noiseSource, int count) noexcept;
     void RenderEnvelope (CADenv& envelope, float (*out)[lanes], bool* columnZero, int lane, int count) noexcept;
 
     // The carrier's sub-steps of sample i the way COversampledOsc::Step takes them. Kept out
