@@ -166,7 +166,7 @@ namespace
         return _mm_movemask_ps (_mm_cmpneq_ps (v, _mm_setzero_ps())) == 0;
     }
 
-    void LoadGroup (LaneGroup& g, const CTamber& t, int group) noexcept
+    void LoadGroups (LaneGroup (&groups)[2], const CTamber& t) noexcept
     {
         alignas (16) float phase[8] = {}, increment[8] = {}, s1[8] = {}, s2[8] = {}, s3[8] = {}, s4[8] = {};
         alignas (16) float bend[8] = {}, pitch[8] = {}, invRate[8] = {}, tone[8] = {}, noise[8] = {}, click[8] = {};
@@ -190,19 +190,23 @@ namespace
 
         loadFilter (DrumBlockRenderer::percussionLane, t.percussion->filter);
 
-        g.phase = Load8 (phase, group); g.increment = Load8 (increment, group);
-        g.stage1 = Load8 (s1, group); g.stage2 = Load8 (s2, group); g.stage3 = Load8 (s3, group); g.stage4 = Load8 (s4, group);
-        g.bend = Load8 (bend, group); g.pitch = Load8 (pitch, group); g.invRate = Load8 (invRate, group);
-        g.tone = Load8 (tone, group); g.noise = Load8 (noise, group); g.click = Load8 (click, group);
-        g.volume = Load8 (volume, group);
-        g.cutoff = Load8 (cutoff, group); g.feedback1 = Load8 (feedback1, group); g.feedback2 = Load8 (feedback2, group);
+        for (int group = 0; group < 2; ++group)
+        {
+            LaneGroup& g = groups[group];
+            g.phase = Load8 (phase, group); g.increment = Load8 (increment, group);
+            g.stage1 = Load8 (s1, group); g.stage2 = Load8 (s2, group); g.stage3 = Load8 (s3, group); g.stage4 = Load8 (s4, group);
+            g.bend = Load8 (bend, group); g.pitch = Load8 (pitch, group); g.invRate = Load8 (invRate, group);
+            g.tone = Load8 (tone, group); g.noise = Load8 (noise, group); g.click = Load8 (click, group);
+            g.volume = Load8 (volume, group);
+            g.cutoff = Load8 (cutoff, group); g.feedback1 = Load8 (feedback1, group); g.feedback2 = Load8 (feedback2, group);
 
-        // An idle envelope gives 0.0f, so these are the per-sample values of an idle group. The
-        // percussion lane's gain is volume * e * e.
-        g.idleIncrement = Increment (g, _mm_setzero_ps());
-        g.idleGain = _mm_mul_ps (_mm_setzero_ps(), g.volume);
-        if (group == 1)
-            g.idleGain = _mm_move_ss (g.idleGain, _mm_set_ss ((t.percussion->volume * 0.0f) * 0.0f));
+            // An idle envelope gives 0.0f, so these are the per-sample values of an idle group.
+            g.idleIncrement = Increment (g, _mm_setzero_ps());
+            g.idleGain = _mm_mul_ps (_mm_setzero_ps(), g.volume);
+        }
+
+        // The percussion lane's gain is volume * e * e.
+        groups[1].idleGain = _mm_move_ss (groups[1].idleGain, _mm_set_ss ((t.percussion->volume * 0.0f) * 0.0f));
     }
 
     void StoreGroups (const LaneGroup& a, const LaneGroup& b, CTamber& t) noexcept
@@ -446,9 +450,10 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
     if (numSamples <= 0)
         return;
 
-    LaneGroup a, b;
-    LoadGroup (a, t, 0);
-    LoadGroup (b, t, 1);
+    LaneGroup groups[2];
+    LoadGroups (groups, t);
+    LaneGroup& a = groups[0];
+    LaneGroup& b = groups[1];
     const bool silentGainA = AllZero (a.idleGain), silentGainB = AllZero (b.idleGain);
 
     Panning pan;
