@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <vector>
@@ -47,59 +48,61 @@ namespace
         }
     }
 
-    template <typename T>
-    void AppendBits (std::vector<uint32_t>& v, T value)
+    // The bit pattern of a value. With settings that are not finite, both forms give NaN in the
+    // same places, but which NaN a two-NaN operation returns depends on the operand order the
+    // compiler picked for the reference itself; anyNaN folds them into one pattern.
+    uint32_t Bits (float value, bool anyNaN)
     {
-        static_assert (sizeof (T) == sizeof (uint32_t), "one word");
+        if (anyNaN && value != value)
+            return 0x7fc00000u;
         uint32_t bits;
         std::memcpy (&bits, &value, sizeof bits);
-        v.push_back (bits);
+        return bits;
     }
 
-    void AppendBits (std::vector<uint32_t>& v, const CADenv& e)
-    {
-        for (float f : { e.value, e.rate, e.attackStep, e.decayStep, e.peak })
-            AppendBits (v, f);
-        AppendBits (v, e.state);
-    }
-
-    void AppendBits (std::vector<uint32_t>& v, const CLowPass4& f)
-    {
-        for (float x : { f.rateScale, f.cutoff, f.resonance, f.feedback1, f.stage1, f.stage2, f.feedback2, f.stage3, f.stage4 })
-            AppendBits (v, x);
-    }
-
-    // The bit pattern of every field that shapes later output, the noise generator included.
-    std::vector<uint32_t> StateBits (const CTamber& t)
+    struct StateWriter
     {
         std::vector<uint32_t> v;
+        bool anyNaN;
+
+        void Add (std::initializer_list<float> values) { for (float f : values) v.push_back (Bits (f, anyNaN)); }
+        void Add (int value) { v.push_back (static_cast<uint32_t> (value)); }
+        void Add (const CADenv& e) { Add ({ e.value, e.rate, e.attackStep, e.decayStep, e.peak }); Add (e.state); }
+        void Add (const CLowPass4& f)
+        {
+            Add ({ f.rateScale, f.cutoff, f.resonance, f.feedback1, f.stage1, f.stage2, f.feedback2, f.stage3, f.stage4 });
+        }
+    };
+
+    // The bit pattern of every field that shapes later output, the noise generator included.
+    std::vector<uint32_t> StateBits (const CTamber& t, bool anyNaN)
+    {
+        StateWriter w { {}, anyNaN };
         for (const auto& m : t.modules)
         {
-            for (float f : { m->osc.invRate, m->osc.phase, m->osc.increment, m->sens, m->bend, m->pitch,
-                             m->volume, m->panLeft, m->panRight, m->tone, m->noise, m->click })
-                AppendBits (v, f);
-            AppendBits (v, m->ampEnv);
-            AppendBits (v, m->clickEnv);
-            AppendBits (v, m->filter);
+            w.Add ({ m->osc.invRate, m->osc.phase, m->osc.increment, m->sens, m->bend, m->pitch,
+                     m->volume, m->panLeft, m->panRight, m->tone, m->noise, m->click });
+            w.Add (m->ampEnv);
+            w.Add (m->clickEnv);
+            w.Add (m->filter);
         }
 
         const auto& p = *t.percussion;
-        for (float f : { p.carrier.invRate, p.carrier.phase, p.carrier.increment, p.carrier.outputScale, p.carrier.output,
-                         p.modulator.invRate, p.modulator.phase, p.modulator.increment,
-                         p.sens, p.bend, p.pitch, p.volume, p.panLeft, p.panRight, p.fmAmount })
-            AppendBits (v, f);
-        AppendBits (v, p.ampEnv);
-        AppendBits (v, p.filter);
+        w.Add ({ p.carrier.invRate, p.carrier.phase, p.carrier.increment, p.carrier.outputScale, p.carrier.output,
+                 p.modulator.invRate, p.modulator.phase, p.modulator.increment,
+                 p.sens, p.bend, p.pitch, p.volume, p.panLeft, p.panRight, p.fmAmount });
+        w.Add (p.ampEnv);
+        w.Add (p.filter);
 
         RandomSource noise = t.randomSource;
-        AppendBits (v, noise.next());
-        return v;
+        w.Add (noise.next());
+        return w.v;
     }
 
     // Renders both synthesizers for `samples` and requires identical streams and state.
     // `blockForm` false renders the second one per sample as well, to show the forms mix.
     ::testing::AssertionResult RenderAndCompare (CTamber& reference, CTamber& tested, int samples, bool blockForm,
-                                                 long& audibleSamples)
+                                                 long& audibleSamples, bool anyNaN = false)
     {
         Streams expected (samples), actual (samples);
         RenderPerSample (reference, expected, samples);
@@ -109,22 +112,17 @@ namespace
             RenderPerSample (tested, actual, samples);
 
         for (int s = 0; s < streams; ++s)
-            if (samples > 0 && std::memcmp (expected.data[s].data(), actual.data[s].data(), sizeof (float) * static_cast<size_t> (samples)) != 0)
-            {
-                int at = 0;
-                while (std::memcmp (&expected.data[s][static_cast<size_t> (at)], &actual.data[s][static_cast<size_t> (at)], sizeof (float)) == 0)
-                    ++at;
-                return ::testing::AssertionFailure() << "stream " << s << " differs at sample " << at << " of " << samples
-                                                     << ": " << expected.data[s][static_cast<size_t> (at)] << " vs "
-                                                     << actual.data[s][static_cast<size_t> (at)];
-            }
+            for (size_t i = 0; i < static_cast<size_t> (samples); ++i)
+                if (Bits (expected.data[s][i], anyNaN) != Bits (actual.data[s][i], anyNaN))
+                    return ::testing::AssertionFailure() << "stream " << s << " differs at sample " << i << " of " << samples
+                                                         << ": " << expected.data[s][i] << " vs " << actual.data[s][i];
 
-        if (StateBits (reference) != StateBits (tested))
+        if (StateBits (reference, anyNaN) != StateBits (tested, anyNaN))
             return ::testing::AssertionFailure() << "state differs after " << samples << " samples";
 
-        for (int i = 0; i < samples; ++i)
+        for (size_t i = 0; i < static_cast<size_t> (samples); ++i)
             for (int s = 2; s < streams; ++s)
-                if (expected.data[s][static_cast<size_t> (i)] != 0.0f)
+                if (expected.data[s][i] != 0.0f)
                 {
                     ++audibleSamples;
                     break;
@@ -135,18 +133,27 @@ namespace
 
     const int mappedNotes[] = { 35, 36, 37, 38, 39, 40, 41, 43, 45, 47, 48, 50 };
 
-    // One random change between blocks, applied alike to both synthesizers.
-    void RandomEvent (std::mt19937& rng, CTamber& a, CTamber& b)
+    // One random change between blocks, applied alike to both synthesizers. outOfRange mixes in
+    // values no control sends (huge, negative, infinite, NaN) and velocities outside 1..127.
+    void RandomEvent (std::mt19937& rng, CTamber& a, CTamber& b, bool outOfRange = false)
     {
         auto pick = [&rng] (int n) { return static_cast<int> (rng() % static_cast<unsigned> (n)); };
-        auto value = [&] { const int r = pick (8); return r == 0 ? 0.0f : r == 1 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (rng); };
+        const float inf = std::numeric_limits<float>::infinity();
+        const float odd[] = { -0.0f, -1.0f, 2.0f, 1e19f, -1e19f, 3e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1e-40f };
+        auto value = [&]
+        {
+            const int r = pick (8);
+            if (outOfRange && r < 3)
+                return odd[pick (10)];
+            return r == 3 ? 0.0f : r == 4 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (rng);
+        };
 
         switch (pick (10))
         {
             case 0: case 1: case 2: case 3:
             {
                 const int note = pick (8) == 0 ? pick (128) : mappedNotes[pick (12)];
-                const int velocity = 1 + pick (127);
+                const int velocity = outOfRange && pick (3) == 0 ? pick (200000) - 100000 : 1 + pick (127);
                 a.NoteOn (note, velocity);
                 b.NoteOn (note, velocity);
                 break;
@@ -220,6 +227,33 @@ TEST (DrumBlock, BlockFormMatchesPerSampleReferenceBitForBit)
         }
 
         EXPECT_GT (audible, 10000) << "rate " << c.sampleRate << ": the comparison must cover sound";
+    }
+}
+
+// Settings and rates no control produces must not make the forms part: a NaN may carry a
+// different payload (the reference's own payload depends on its compiler), nothing else may
+// differ. A negative rate runs the envelopes and the carrier backwards, past their fast paths.
+TEST (DrumBlock, OutOfRangeSettingsMatchReferenceExceptForNaNPayloads)
+{
+    struct Case { float sampleRate; unsigned seed; };
+    const Case cases[] = { { 44100.0f, 11u }, { 96000.0f, 12u }, { 44100.0f, 13u }, { -44100.0f, 14u } };
+    const int lengths[] = { 0, 1, 7, 64, 256, 1000, 129 };
+
+    for (const auto& c : cases)
+    {
+        CTamber reference (c.sampleRate), tested (c.sampleRate);
+        std::mt19937 rng (c.seed);
+        long audible = 0;
+
+        for (int block = 0; block < 400; ++block)
+        {
+            const int events = static_cast<int> (rng() % 4u);
+            for (int e = 0; e < events; ++e)
+                RandomEvent (rng, reference, tested, true);
+
+            ASSERT_TRUE (RenderAndCompare (reference, tested, lengths[rng() % 7], true, audible, true))
+                << "rate " << c.sampleRate << " seed " << c.seed << " block " << block;
+        }
     }
 }
 
