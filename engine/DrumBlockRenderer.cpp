@@ -42,6 +42,7 @@ namespace
         __m128 bend, pitch, invRate, tone, noise, click, volume;
         __m128 cutoff, feedback1, feedback2;
         __m128 idleIncrement, idleGain;  // with every envelope of the group idle
+        bool plainSettings;              // see PlainSettings
     };
 
     // The pitch law of DrumModule::ProcessSample: max (0.1, (eA * bend - bend + 1) * pitch) / rate.
@@ -66,7 +67,7 @@ namespace
 
     // One sample of a lane group. With the percussion in lane 0, that lane's filter input is
     // the carrier output and its gain the percussion gain; its oscillator lane runs idle.
-    template <Mode mode, bool percussionInLane0>
+    template <Mode mode, bool plain, bool percussionInLane0>
     inline __m128 StepGroup (LaneGroup& g, __m128 n, const float* ampRow, const float* clickRow,
                              const float* carrier, const float* percussionGain) noexcept
     {
@@ -101,13 +102,23 @@ namespace
                 gain = _mm_move_ss (gain, _mm_load_ss (percussionGain));
         }
 
-        // CLowPass4::Process.
+        // CLowPass4::Process. The plain form leaves out the feedback terms, which are zero; see
+        // PlainFilterIsExact for when that is bit-exact.
         const __m128 c = g.cutoff;
-        g.stage1 = _mm_add_ps (g.stage1, _mm_mul_ps (c, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (g.stage1, g.stage2), g.feedback1),
-                                                                    _mm_sub_ps (x, g.stage1))));
-        g.stage2 = _mm_add_ps (g.stage2, _mm_mul_ps (c, _mm_sub_ps (g.stage1, g.stage2)));
-        g.stage3 = _mm_add_ps (g.stage3, _mm_mul_ps (c, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (g.stage3, g.stage4), g.feedback2),
-                                                                    _mm_sub_ps (g.stage2, g.stage3))));
+        if (plain)
+        {
+            g.stage1 = _mm_add_ps (g.stage1, _mm_mul_ps (c, _mm_sub_ps (x, g.stage1)));
+            g.stage2 = _mm_add_ps (g.stage2, _mm_mul_ps (c, _mm_sub_ps (g.stage1, g.stage2)));
+            g.stage3 = _mm_add_ps (g.stage3, _mm_mul_ps (c, _mm_sub_ps (g.stage2, g.stage3)));
+        }
+        else
+        {
+            g.stage1 = _mm_add_ps (g.stage1, _mm_mul_ps (c, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (g.stage1, g.stage2), g.feedback1),
+                                                                        _mm_sub_ps (x, g.stage1))));
+            g.stage2 = _mm_add_ps (g.stage2, _mm_mul_ps (c, _mm_sub_ps (g.stage1, g.stage2)));
+            g.stage3 = _mm_add_ps (g.stage3, _mm_mul_ps (c, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (g.stage3, g.stage4), g.feedback2),
+                                                                        _mm_sub_ps (g.stage2, g.stage3))));
+        }
         g.stage4 = _mm_add_ps (g.stage4, _mm_mul_ps (c, _mm_sub_ps (g.stage3, g.stage4)));
 
         // DrumModule::SoftClip: k = min (1, max (-1, s * 0.55)), y = 1.5k - 0.5k^3.
@@ -129,7 +140,7 @@ namespace
         return _mm_mul_ps (y, gain);
     }
 
-    template <Mode modeA, Mode modeB>
+    template <Mode modeA, Mode modeB, bool plain>
     void RunLanes (LaneGroup& a, LaneGroup& b, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
                    const float (*clickOut)[8], float (*voiceOut)[8], const float* carrierOut,
                    const float* percussionGain, int count) noexcept
@@ -142,23 +153,91 @@ namespace
                                                _mm_castsi128_ps (_mm_load_si128 (states + 1)));
             const __m128 nB = NoiseFromStates (statesB, statesB);
 
-            _mm_store_ps (voiceOut[i], StepGroup<modeA, false> (a, nA, ampOut[i], clickOut[i], nullptr, nullptr));
-            _mm_store_ps (voiceOut[i] + 4, StepGroup<modeB, true> (b, nB, ampOut[i] + 4, clickOut[i] + 4,
-                                                                   carrierOut + i, percussionGain + i));
+            _mm_store_ps (voiceOut[i], StepGroup<modeA, plain, false> (a, nA, ampOut[i], clickOut[i], nullptr, nullptr));
+            _mm_store_ps (voiceOut[i] + 4, StepGroup<modeB, plain, true> (b, nB, ampOut[i] + 4, clickOut[i] + 4,
+                                                                          carrierOut + i, percussionGain + i));
         }
     }
 
-    template <Mode modeA>
-    void RunLanes (Mode modeB, LaneGroup& a, LaneGroup& b, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
-                   const float (*clickOut)[8], float (*voiceOut)[8], const float* carrierOut,
-                   const float* percussionGain, int count) noexcept
+    struct LaneInputs
     {
-        switch (modeB)
+        const uint64_t (*noiseStates)[8];
+        const float (*ampOut)[8];
+        const float (*clickOut)[8];
+        float (*voiceOut)[8];
+        const float* carrierOut;
+        const float* percussionGain;
+    };
+
+    template <Mode modeA, Mode modeB, bool plain>
+    void Run (LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
+    {
+        RunLanes<modeA, modeB, plain> (a, b, in.noiseStates, in.ampOut, in.clickOut, in.voiceOut, in.carrierOut, in.percussionGain, count);
+    }
+
+    // Picks the instantiation; the plain filter only ever runs with both groups idle.
+    void RunLanes (Mode modeA, Mode modeB, bool plain, LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
+    {
+        constexpr Mode L = Mode::Live, I = Mode::Idle, S = Mode::Silent;
+        const int key = static_cast<int> (modeA) * 3 + static_cast<int> (modeB);
+
+        if (plain && modeA != L && modeB != L)
         {
-            case Mode::Live:   RunLanes<modeA, Mode::Live> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
-            case Mode::Idle:   RunLanes<modeA, Mode::Idle> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
-            case Mode::Silent: RunLanes<modeA, Mode::Silent> (a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
+            switch (key)
+            {
+                case 4:  Run<I, I, true> (a, b, in, count); break;
+                case 5:  Run<I, S, true> (a, b, in, count); break;
+                case 7:  Run<S, I, true> (a, b, in, count); break;
+                default: Run<S, S, true> (a, b, in, count); break;
+            }
+            return;
         }
+
+        switch (key)
+        {
+            case 0:  Run<L, L, false> (a, b, in, count); break;
+            case 1:  Run<L, I, false> (a, b, in, count); break;
+            case 2:  Run<L, S, false> (a, b, in, count); break;
+            case 3:  Run<I, L, false> (a, b, in, count); break;
+            case 4:  Run<I, I, false> (a, b, in, count); break;
+            case 5:  Run<I, S, false> (a, b, in, count); break;
+            case 6:  Run<S, L, false> (a, b, in, count); break;
+            case 7:  Run<S, I, false> (a, b, in, count); break;
+            default: Run<S, S, false> (a, b, in, count); break;
+        }
+    }
+
+    bool AllLanes (__m128 mask) noexcept { return _mm_movemask_ps (mask) == 0xf; }
+
+    bool InRange (__m128 v, float low, float high) noexcept
+    {
+        return AllLanes (_mm_and_ps (_mm_cmpge_ps (v, Splat (low)), _mm_cmple_ps (v, Splat (high))));
+    }
+
+    constexpr float plainBound = 1152921504606846976.0f;  // 2^60
+
+    // The feedback terms are (stage1 - stage2) * feedback1 and (stage3 - stage4) * feedback2.
+    // With both feedbacks zero and the differences finite, a term is a signed zero, and adding
+    // it changes nothing: d + (+-0) is d for d != 0, and the only zero it can turn is d = -0
+    // (x = -0 over stage1 = +0), where the stage then adds g * (+-0) to +0 and gets +0 either
+    // way. The differences stay finite when the cutoff is in 0..1 (each stage then moves
+    // between its old value and its input) and every input and state is bounded by 2^60 for
+    // the whole chunk: an idle voice's input is t * tone + n * noise + (+-0) with the
+    // oscillator in 0..1 (phase in 0..1, step in 0..1), so |t| <= 1 and |n| <= 0.5.
+    bool PlainSettings (const LaneGroup& g) noexcept
+    {
+        const __m128 zero = _mm_setzero_ps();
+        return AllLanes (_mm_and_ps (_mm_cmpeq_ps (g.feedback1, zero), _mm_cmpeq_ps (g.feedback2, zero)))
+            && InRange (g.cutoff, 0.0f, 1.0f) && InRange (g.idleIncrement, 0.0f, 1.0f)
+            && InRange (g.tone, -plainBound, plainBound) && InRange (g.noise, -plainBound, plainBound)
+            && InRange (g.click, -plainBound, plainBound);
+    }
+
+    bool PlainStateBounded (const LaneGroup& g) noexcept
+    {
+        return InRange (g.phase, 0.0f, 1.0f)
+            && InRange (g.stage1, -plainBound, plainBound) && InRange (g.stage2, -plainBound, plainBound)
+            && InRange (g.stage3, -plainBound, plainBound) && InRange (g.stage4, -plainBound, plainBound);
     }
 
     bool AllZero (__m128 v) noexcept
@@ -207,6 +286,9 @@ namespace
 
         // The percussion lane's gain is volume * e * e.
         groups[1].idleGain = _mm_move_ss (groups[1].idleGain, _mm_set_ss ((t.percussion->volume * 0.0f) * 0.0f));
+
+        for (auto& g : groups)
+            g.plainSettings = PlainSettings (g);
     }
 
     void StoreGroups (const LaneGroup& a, const LaneGroup& b, CTamber& t) noexcept
@@ -432,16 +514,23 @@ void DrumBlockRenderer::RunSerialChains (PercussionModule& p, RandomSource& nois
         p.carrier.increment = carrierIncrement[count - 1];
     }
 
+    // The carrier output, and whether it stays within the plain filter's bound (a NaN fails).
     {
         const __m128 outputScale = Splat (p.carrier.outputScale);
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 outOfBound = _mm_setzero_ps();
+
         for (int i = 0; i < padded; i += 4)
         {
             __m128 sum = _mm_setzero_ps();
             for (int k = 0; k < COversampledOsc::oversampling; ++k)
                 sum = _mm_add_ps (sum, Triangle (_mm_load_ps (carrierPhases[k] + i)));
-            _mm_store_ps (carrierOut + i, _mm_mul_ps (sum, outputScale));
+            const __m128 out = _mm_mul_ps (sum, outputScale);
+            _mm_store_ps (carrierOut + i, out);
+            outOfBound = _mm_or_ps (outOfBound, _mm_cmpnle_ps (_mm_and_ps (out, absMask), Splat (plainBound)));
         }
         p.carrier.output = carrierOut[count - 1];
+        carrierBounded = _mm_movemask_ps (outOfBound) == 0;
     }
 }
 
@@ -491,12 +580,10 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         const Mode modeA = ! idleA ? Mode::Live : silentGainA ? Mode::Silent : Mode::Idle;
         const Mode modeB = ! idleB ? Mode::Live : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;
 
-        switch (modeA)
-        {
-            case Mode::Live:   RunLanes<Mode::Live> (modeB, a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
-            case Mode::Idle:   RunLanes<Mode::Idle> (modeB, a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
-            case Mode::Silent: RunLanes<Mode::Silent> (modeB, a, b, noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain, count); break;
-        }
+        const bool plain = idleA && idleB && a.plainSettings && b.plainSettings && carrierBounded
+                        && PlainStateBounded (a) && PlainStateBounded (b);
+        const LaneInputs inputs { noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain };
+        RunLanes (modeA, modeB, plain, a, b, inputs, count);
 
         WriteOutputs (voiceOut, pan, mixL, mixR, sends, done, count);
         done += count;

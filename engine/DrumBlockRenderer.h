@@ -61,4 +61,5 @@ private:
     alignas (16) float percussionGain[chunkSize] = {};
     alignas (16) float carrierOut[chunkSize] = {};
     alignas (16) float carrierPhases[8][chunkSize] = {};
+    bool carrierBounded = false;  // every carrier output of the chunk within 2^60
 };

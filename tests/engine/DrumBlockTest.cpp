@@ -169,6 +169,20 @@ namespace
             }
             case 7:
             {
+                if (outOfRange && pick (2) == 0)
+                {
+                    // Nothing sets the resonance yet; a filter with feedback must still match.
+                    const int module = pick (6);
+                    const float resonance = value(), cutoff = value();
+                    for (CTamber* t : { &a, &b })
+                    {
+                        auto& filter = module < CTamber::numDrumModules ? t->modules[static_cast<size_t> (module)]->filter
+                                                                        : t->percussion->filter;
+                        filter.resonance = resonance;
+                        t->SetParameter (module, DrumModule::Filter, cutoff);
+                    }
+                    break;
+                }
                 const bool on = pick (2) == 0;
                 a.resetAllPhases = b.resetAllPhases = on;
                 break;
@@ -257,19 +271,36 @@ TEST (DrumBlock, OutOfRangeSettingsMatchReferenceExceptForNaNPayloads)
     }
 }
 
-// Every envelope idle for seconds (the idle path with its constant pitch and gain), then notes:
-// the notes meet the oscillator, filter and noise state the idle stretch left.
+// Every envelope idle for seconds (the idle path: constant pitch and gain, and a filter without
+// its zero feedback terms while nothing can make them count), then notes: the notes meet the
+// oscillator, filter and noise state the idle stretch left. A resonance (feedback that is not
+// zero) and a tone so large the filter's stages overflow must keep the full filter.
 TEST (DrumBlock, LongIdleStretchThenNotesMatchesReference)
 {
-    for (float rate : { 44100.0f, 96000.0f })
+    // stage: filter states set to +stage / -stage once the voices are idle, so that a difference
+    // of stages overflows (the reference's zero feedback then turns it into NaN).
+    struct Case { float sampleRate; float resonance; float balance; float stage; bool anyNaN; };
+    const Case cases[] = {
+        { 44100.0f, 0.0f, 0.5f, 0.0f, false },
+        { 96000.0f, 0.0f, 0.3f, 0.0f, false },
+        { 44100.0f, 0.3f, 0.5f, 0.0f, false },
+        { 48000.0f, 0.0f, -1.5e38f, 0.0f, true },
+        { 44100.0f, 0.0f, 0.5f, 3e38f, true },
+    };
+
+    for (const auto& c : cases)
     {
-        CTamber reference (rate), tested (rate);
+        CTamber reference (c.sampleRate), tested (c.sampleRate);
         for (CTamber* t : { &reference, &tested })
             for (int module = 0; module <= CTamber::percussionIndex; ++module)
             {
+                auto& filter = module < CTamber::numDrumModules ? t->modules[static_cast<size_t> (module)]->filter
+                                                                : t->percussion->filter;
+                filter.resonance = c.resonance;
                 t->SetParameter (module, DrumModule::Filter, 0.7f);
                 t->SetParameter (module, DrumModule::Decay, 0.05f);
                 t->SetParameter (module, DrumModule::Bend, module % 2 == 0 ? 0.0f : 1.0f);
+                t->SetParameter (module, DrumModule::Balance, c.balance);
             }
 
         long audible = 0;
@@ -278,8 +309,19 @@ TEST (DrumBlock, LongIdleStretchThenNotesMatchesReference)
             reference.NoteOn (note, 100);
             tested.NoteOn (note, 100);
         }
-        for (int block = 0; block < static_cast<int> (rate) * 4 / 1000; ++block)
-            ASSERT_TRUE (RenderAndCompare (reference, tested, 1000, true, audible)) << "idle block " << block;
+        for (int block = 0; block < static_cast<int> (c.sampleRate) * 4 / 1000; ++block)
+        {
+            if (block == 3 && c.stage != 0.0f)
+                for (CTamber* t : { &reference, &tested })
+                    for (auto& m : t->modules)
+                    {
+                        m->filter.stage1 = c.stage;
+                        m->filter.stage2 = -c.stage;
+                    }
+
+            ASSERT_TRUE (RenderAndCompare (reference, tested, 1000, true, audible, c.anyNaN))
+                << "rate " << c.sampleRate << " idle block " << block;
+        }
 
         for (int i = 0; i < CTamber::numDrumModules; ++i)
             ASSERT_EQ (tested.modules[static_cast<size_t> (i)]->ampEnv.state, CADenv::Idle);
@@ -291,8 +333,9 @@ TEST (DrumBlock, LongIdleStretchThenNotesMatchesReference)
             tested.NoteOn (note, 127);
         }
         for (int block = 0; block < 20; ++block)
-            ASSERT_TRUE (RenderAndCompare (reference, tested, 256, true, audible)) << "block " << block << " after the notes";
-        EXPECT_GT (audible, beforeNotes) << "the notes sound";
+            ASSERT_TRUE (RenderAndCompare (reference, tested, 256, true, audible, c.anyNaN))
+                << "rate " << c.sampleRate << " block " << block << " after the notes";
+        EXPECT_GT (audible, beforeNotes) << "rate " << c.sampleRate << ": the notes sound";
     }
 }
 
