@@ -3,6 +3,7 @@
 #include "CTamber.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -42,7 +43,8 @@ namespace
         __m128 bend, pitch, invRate, tone, noise, click, volume;
         __m128 cutoff, feedback1, feedback2;
         __m128 idleIncrement, idleGain;  // with every envelope of the group idle
-        bool plainSettings;              // see PlainSettings
+        bool plainFilterSettings;        // see PlainFilterSettings
+        bool idleOscillatorsInRange;
     };
 
     // The pitch law of DrumModule::ProcessSample: max (0.1, (eA * bend - bend + 1) * pitch) / rate.
@@ -68,7 +70,7 @@ namespace
     // One sample of a lane group. With the percussion in lane 0, that lane's filter input is
     // the carrier output and its gain the percussion gain; its oscillator lane runs idle.
     template <Mode mode, bool plain, bool percussionInLane0>
-    inline __m128 StepGroup (LaneGroup& g, __m128 n, const float* ampRow, const float* clickRow,
+    [[gnu::always_inline]] inline __m128 StepGroup (LaneGroup& g, __m128 n, const float* ampRow, const float* clickRow,
                              const float* carrier, const float* percussionGain) noexcept
     {
         __m128 eC, gain;
@@ -140,11 +142,15 @@ namespace
         return _mm_mul_ps (y, gain);
     }
 
+    // Out of line, one function per combination, so each loop gets the registers to itself.
     template <Mode modeA, Mode modeB, bool plain>
-    void RunLanes (LaneGroup& a, LaneGroup& b, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
+    [[gnu::noinline]] void RunLanes (LaneGroup& groupA, LaneGroup& groupB, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
                    const float (*clickOut)[8], float (*voiceOut)[8], const float* carrierOut,
                    const float* percussionGain, int count) noexcept
     {
+        // Local copies, so the compiler may keep the recurrences in registers.
+        LaneGroup a = groupA, b = groupB;
+
         for (int i = 0; i < count; ++i)
         {
             const auto* states = reinterpret_cast<const __m128i*> (noiseStates[i]);
@@ -157,6 +163,9 @@ namespace
             _mm_store_ps (voiceOut[i] + 4, StepGroup<modeB, plain, true> (b, nB, ampOut[i] + 4, clickOut[i] + 4,
                                                                           carrierOut + i, percussionGain + i));
         }
+
+        groupA = a;
+        groupB = b;
     }
 
     struct LaneInputs
@@ -175,35 +184,21 @@ namespace
         RunLanes<modeA, modeB, plain> (a, b, in.noiseStates, in.ampOut, in.clickOut, in.voiceOut, in.carrierOut, in.percussionGain, count);
     }
 
-    // Picks the instantiation; the plain filter only ever runs with both groups idle.
-    void RunLanes (Mode modeA, Mode modeB, bool plain, LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
+    template <bool plain>
+    void RunLanes (Mode modeA, Mode modeB, LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
     {
         constexpr Mode L = Mode::Live, I = Mode::Idle, S = Mode::Silent;
-        const int key = static_cast<int> (modeA) * 3 + static_cast<int> (modeB);
-
-        if (plain && modeA != L && modeB != L)
+        switch (static_cast<int> (modeA) * 3 + static_cast<int> (modeB))
         {
-            switch (key)
-            {
-                case 4:  Run<I, I, true> (a, b, in, count); break;
-                case 5:  Run<I, S, true> (a, b, in, count); break;
-                case 7:  Run<S, I, true> (a, b, in, count); break;
-                default: Run<S, S, true> (a, b, in, count); break;
-            }
-            return;
-        }
-
-        switch (key)
-        {
-            case 0:  Run<L, L, false> (a, b, in, count); break;
-            case 1:  Run<L, I, false> (a, b, in, count); break;
-            case 2:  Run<L, S, false> (a, b, in, count); break;
-            case 3:  Run<I, L, false> (a, b, in, count); break;
-            case 4:  Run<I, I, false> (a, b, in, count); break;
-            case 5:  Run<I, S, false> (a, b, in, count); break;
-            case 6:  Run<S, L, false> (a, b, in, count); break;
-            case 7:  Run<S, I, false> (a, b, in, count); break;
-            default: Run<S, S, false> (a, b, in, count); break;
+            case 0:  Run<L, L, plain> (a, b, in, count); break;
+            case 1:  Run<L, I, plain> (a, b, in, count); break;
+            case 2:  Run<L, S, plain> (a, b, in, count); break;
+            case 3:  Run<I, L, plain> (a, b, in, count); break;
+            case 4:  Run<I, I, plain> (a, b, in, count); break;
+            case 5:  Run<I, S, plain> (a, b, in, count); break;
+            case 6:  Run<S, L, plain> (a, b, in, count); break;
+            case 7:  Run<S, I, plain> (a, b, in, count); break;
+            default: Run<S, S, plain> (a, b, in, count); break;
         }
     }
 
@@ -221,16 +216,46 @@ namespace
     // it changes nothing: d + (+-0) is d for d != 0, and the only zero it can turn is d = -0
     // (x = -0 over stage1 = +0), where the stage then adds g * (+-0) to +0 and gets +0 either
     // way. The differences stay finite when the cutoff is in 0..1 (each stage then moves
-    // between its old value and its input) and every input and state is bounded by 2^60 for
-    // the whole chunk: an idle voice's input is t * tone + n * noise + (+-0) with the
-    // oscillator in 0..1 (phase in 0..1, step in 0..1), so |t| <= 1 and |n| <= 0.5.
-    bool PlainSettings (const LaneGroup& g) noexcept
+    // between its old value and its input) and every input and state stays within about 2^61
+    // for the whole chunk. A voice's input is t * tone + n * noise + eC * n * click with
+    // |n| <= 0.5, and |t| <= 1 while the oscillator phase starts in 0..1 and every step of
+    // the chunk is in 0..1.
+    bool PlainFilterSettings (const LaneGroup& g) noexcept
     {
         const __m128 zero = _mm_setzero_ps();
         return AllLanes (_mm_and_ps (_mm_cmpeq_ps (g.feedback1, zero), _mm_cmpeq_ps (g.feedback2, zero)))
-            && InRange (g.cutoff, 0.0f, 1.0f) && InRange (g.idleIncrement, 0.0f, 1.0f)
+            && InRange (g.cutoff, 0.0f, 1.0f)
             && InRange (g.tone, -plainBound, plainBound) && InRange (g.noise, -plainBound, plainBound)
             && InRange (g.click, -plainBound, plainBound);
+    }
+
+    // An idle group's step is its idle increment and its click term is zero.
+    bool IdleOscillatorsInRange (const LaneGroup& g) noexcept { return InRange (g.idleIncrement, 0.0f, 1.0f); }
+
+    // A sounding voice: bounds on its envelopes over the chunk give bounds on its steps and on
+    // its click term. An envelope whose steps go the right way stays within the larger of its
+    // value and its peak plus one attack step; an idle one gives 0. Worked in double with a
+    // margin so the rounding of the single-precision path cannot matter.
+    bool LiveVoiceInRange (const DrumModule& m) noexcept
+    {
+        auto bound = [] (const CADenv& e) -> double
+        {
+            if (e.state == CADenv::Idle)
+                return 0.0;
+            if (! (e.attackStep >= 0.0f && e.decayStep >= 0.0f))
+                return -1.0;
+            return std::max (std::fabs (static_cast<double> (e.value)), std::fabs (static_cast<double> (e.peak)) + e.attackStep) * 1.001;
+        };
+
+        const double amp = bound (m.ampEnv), click = bound (m.clickEnv);
+        if (! (amp >= 0.0 && click >= 0.0))
+            return false;
+
+        const double bend = std::fabs (static_cast<double> (m.bend));
+        const double f = (amp * amp * bend + bend + 1.0) * std::fabs (static_cast<double> (m.pitch)) * 1.001;
+        const double step = std::max (f, 0.1) * m.osc.invRate * 1.001;
+
+        return m.osc.invRate >= 0.0f && step <= 0.5 && click * click * 0.5 * std::fabs (static_cast<double> (m.click)) <= 1e15;
     }
 
     bool PlainStateBounded (const LaneGroup& g) noexcept
@@ -288,7 +313,10 @@ namespace
         groups[1].idleGain = _mm_move_ss (groups[1].idleGain, _mm_set_ss ((t.percussion->volume * 0.0f) * 0.0f));
 
         for (auto& g : groups)
-            g.plainSettings = PlainSettings (g);
+        {
+            g.plainFilterSettings = PlainFilterSettings (g);
+            g.idleOscillatorsInRange = IdleOscillatorsInRange (g);
+        }
     }
 
     void StoreGroups (const LaneGroup& a, const LaneGroup& b, CTamber& t) noexcept
@@ -580,10 +608,18 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         const Mode modeA = ! idleA ? Mode::Live : silentGainA ? Mode::Silent : Mode::Idle;
         const Mode modeB = ! idleB ? Mode::Live : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;
 
-        const bool plain = idleA && idleB && a.plainSettings && b.plainSettings && carrierBounded
-                        && PlainStateBounded (a) && PlainStateBounded (b);
+        // Whether the filters may leave out their zero feedback terms this chunk.
+        bool plain = a.plainFilterSettings && b.plainFilterSettings && carrierBounded
+                  && PlainStateBounded (a) && PlainStateBounded (b);
+        for (int d = 0; d < CTamber::numDrumModules && plain; ++d)
+            plain = (d < 4 ? idleA : idleB) ? (d < 4 ? a : b).idleOscillatorsInRange
+                                            : LiveVoiceInRange (*t.modules[static_cast<size_t> (d)]);
+
         const LaneInputs inputs { noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain };
-        RunLanes (modeA, modeB, plain, a, b, inputs, count);
+        if (plain)
+            RunLanes<true> (modeA, modeB, a, b, inputs, count);
+        else
+            RunLanes<false> (modeA, modeB, a, b, inputs, count);
 
         WriteOutputs (voiceOut, pan, mixL, mixR, sends, done, count);
         done += count;
