@@ -358,7 +358,7 @@ namespace
         float left[6], right[6];
     };
 
-    void WriteOutputs (const float (*voiceOut)[8], const Panning& pan, float* mixL, float* mixR,
+    [[gnu::noinline]] void WriteOutputs (const float (*voiceOut)[8], const Panning& pan, float* mixL, float* mixR,
                        float* const sends[6], int offset, int count) noexcept
     {
         __m128 panL[6], panR[6];

@@ -17,6 +17,8 @@ class RandomSource;
 // oversampled carrier - runs first, a chunk at a time, into the scratch below. A lane group
 // whose envelopes are all idle takes a path with a constant pitch and gain: its oscillator,
 // noise and filter still run every sample, because a later note meets the state they leave.
+// While the filters' feedback is zero and their inputs provably bounded, the filters skip the
+// feedback terms, which then cannot change a bit.
 class DrumBlockRenderer
 {
 public:
@@ -41,8 +43,9 @@ private:
     // of line: the common case, in which nothing wraps, should not carry its registers.
     [[gnu::noinline]] float CarrierSampleWithWraps (float phase, float increment, int i) noexcept;
 
-    // Per sample and lane: the raw generator state behind the lane's noise, the amplitude and
-    // click envelope outputs, and the voice output before panning. Lanes that nothing writes
+    // Per sample and lane: the raw generator state behind the lane's noise, the values the
+    // amplitude and click envelopes square for their outputs, and the voice output before
+    // panning. Lanes that nothing writes
     // stay zero so the spare SIMD lanes compute harmless values.
     alignas (16) uint64_t noiseStates[chunkSize][lanes] = {};
     alignas (16) float ampOut[chunkSize][lanes] = {};
