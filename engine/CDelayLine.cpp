@@ -19,3 +19,17 @@ void CDelayLine::Clear() noexcept
     std::fill (buffer.begin(), buffer.begin() + length + 1, 0.0f);
     writeIndex = 0;
 }
+
+int CDelayLine::TrailingZeroWrites (int limit) const noexcept
+{
+    const float* buf = buffer.data();
+    const int count = std::min (limit, length);
+    int index = writeIndex;
+    for (int k = 0; k < count; ++k)
+    {
+        index = index == 0 ? length - 1 : index - 1;
+        if (buf[index] != 0.0f)
+            return k;
+    }
+    return count;
+}

@@ -46,6 +46,11 @@ public:
         return y;
     }
 
+    // How many of the latest writes, looking back at most `limit` (capped at the length), were
+    // exactly zero: the block forms keep their silence counts up to date with it after a
+    // stretch, and a loud line stops the look-back at its first slot.
+    int TrailingZeroWrites (int limit) const noexcept;
+
     std::vector<float> buffer;
     int length;
     int writeIndex = 0;

@@ -15,6 +15,9 @@ public:
 
     void ProcessSample (float& left, float& right) noexcept;
 
+    // The same as n ProcessSample calls (bypass included).
+    void ProcessBlock (float* left, float* right, int n) noexcept;
+
     // Laws: inputGain = 2v; outputGain = 2v; bypass = (value == 0) via CMutingSystem::MuteQ.
     CEnvFollower follower;
     float inputGain = 1.0f;

@@ -14,6 +14,9 @@ public:
 
     void ProcessSample (float& left, float& right) noexcept;
 
+    // The same as n ProcessSample calls; the meter is stored once, at the end.
+    void ProcessBlock (float* left, float* right, int n) noexcept;
+
     // Law: target = v.
     float target = 1.0f;
     float gain = 0.0f;       // starts silent, so a fresh engine fades in

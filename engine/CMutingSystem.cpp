@@ -1,5 +1,7 @@
 #include "CMutingSystem.h"
 
+#include <algorithm>
+
 CMutingSystem::CMutingSystem (float sampleRate) noexcept
     : step (1.0f / (sampleRate * 0.05f)),
       delaySamples (static_cast<int> (sampleRate * 0.05f))
@@ -62,4 +64,39 @@ void CMutingSystem::ProcessSample (float& left, float& right) noexcept
 
     left *= gain;
     right *= gain;
+}
+
+bool CMutingSystem::PrepareBlock() noexcept
+{
+    takeOverRequests();
+    return queued == 0;
+}
+
+void CMutingSystem::ProcessBlock (float* left, float* right, int n) noexcept
+{
+    if (queued > 0 || state != 0)
+    {
+        for (int i = 0; i < n; ++i)
+            ProcessSample (left[i], right[i]);
+        return;
+    }
+
+    // Nothing queued: no fade-out can start, so the gain only rises to 1 and then holds.
+    int i = 0;
+    float g = gain;
+    const float s = step;
+    for (; i < n && g < 1.0f; ++i)
+    {
+        g += s;
+        left[i] *= g;
+        right[i] *= g;
+    }
+    for (; i < n; ++i)
+    {
+        left[i] *= g;
+        right[i] *= g;
+    }
+    gain = g;
+
+    countdown -= std::min (std::max (countdown, 0), n);
 }

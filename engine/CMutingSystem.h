@@ -46,6 +46,17 @@ public:
     // Audio thread, once per sample on the main stereo output, after the output level.
     void ProcessSample (float& left, float& right) noexcept;
 
+    // Audio thread, at the start of a block: takes over the waiting requests. True when no
+    // change is queued, so none can run during the coming block and the caller may run the
+    // block through ProcessBlock (and the stages before it block-wise). False when one is
+    // queued: the caller runs the block sample by sample through ProcessSample, since a
+    // change switches the chain (the limiter's bypass) from the very next sample.
+    bool PrepareBlock() noexcept;
+
+    // After PrepareBlock: the same as n ProcessSample calls, except that requests made
+    // meanwhile wait for the next PrepareBlock. With a change queued it runs ProcessSample.
+    void ProcessBlock (float* left, float* right, int n) noexcept;
+
     float gain = 1.0f;
     float step;              // a full fade takes 50 ms
     int state = 0;           // 0 steady or fading in, 1 fading out

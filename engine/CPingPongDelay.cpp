@@ -3,6 +3,9 @@
 #include "TimeConstant.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -33,6 +36,41 @@ namespace
         const float* buf = line.buffer.data();
         return buf[a] + fr * (buf[b] - buf[a]);
     }
+
+    // The block form works in stretches of at most this many samples.
+    constexpr int stretchLimit = 256;
+
+    // readBehind on a line given by its storage, length and write position.
+    inline float readBehindAt (const float* buf, int n, float nf, int w, float delayFraction) noexcept
+    {
+        const float p = std::clamp (nf - delayFraction * nf - 1.0f, 0.0f, nf - 1.0f);
+        const int i = static_cast<int> (p);
+
+        int a = i + w;
+        if (a >= n)
+            a -= n;
+        int b = a + 1;
+        if (b >= n)
+            b -= n;
+
+        const float fr = p - static_cast<float> (i);
+        return buf[a] + fr * (buf[b] - buf[a]);
+    }
+
+    // Where readBehind reads for a fixed delay fraction: the whole-sample offset from the
+    // write position and the interpolation fraction.
+    struct ReadOffset
+    {
+        int whole;
+        float fraction;
+    };
+
+    inline ReadOffset readOffset (float nf, float delayFraction) noexcept
+    {
+        const float p = std::clamp (nf - delayFraction * nf - 1.0f, 0.0f, nf - 1.0f);
+        const int i = static_cast<int> (p);
+        return { i, p - static_cast<float> (i) };
+    }
 }
 
 CPingPongDelay::CPingPongDelay (float sampleRate)
@@ -44,6 +82,8 @@ CPingPongDelay::CPingPongDelay (float sampleRate)
 
 void CPingPongDelay::ProcessSample (float& left, float& right, bool reverbBusy) noexcept
 {
+    zeroWrites = 0;   // this form does not keep the count
+
     const float m = (left + right) * 0.5f;
 
     smoothedTime = (smoothedTime - time) * timeCoef + time;
@@ -69,6 +109,7 @@ void CPingPongDelay::Clear() noexcept
     smoothedTime = time;
     lineLeft.Clear();
     lineRight.Clear();
+    zeroWrites = linesEmpty;
 }
 
 void CPingPongDelay::requestClear() noexcept
@@ -83,4 +124,151 @@ bool CPingPongDelay::applyPendingRequests() noexcept
 
     Clear();
     return true;
+}
+
+void CPingPongDelay::ProcessBlock (float* left, float* right, int n, bool reverbBusy) noexcept
+{
+    // Both lines are always sized, cleared and written together; should they ever part, the
+    // per-sample form copes with it.
+    if (lineLeft.length != lineRight.length || lineLeft.writeIndex != lineRight.writeIndex)
+    {
+        for (int i = 0; i < n; ++i)
+            ProcessSample (left[i], right[i], reverbBusy);
+        return;
+    }
+
+    for (int i = 0; i < n;)
+        i += ProcessStretch (left + i, right + i, std::min (stretchLimit, n - i), reverbBusy);
+}
+
+int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool reverbBusy) noexcept
+{
+    const int len = lineLeft.length;
+    const float nf = static_cast<float> (len);
+    float* const bufL = lineLeft.buffer.data();
+    float* const bufR = lineRight.buffer.data();
+    int w = lineLeft.writeIndex;
+
+    const float target = time, tc = timeCoef, fb = feedback, sp = spread;
+    const float levelTerm = level * levelTake, keep = levelKeep;
+    float st = smoothedTime;
+    float sl = smoothedLevel;
+
+    float m[stretchLimit];
+    uint32_t bits = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        m[k] = (left[k] + right[k]) * 0.5f;
+        uint32_t b;
+        std::memcpy (&b, &m[k], sizeof b);
+        bits |= b & 0x7fffffffu;
+    }
+
+    // Empty lines, no feedback sample pending and silent input: every read and write is an
+    // exact zero, so only the smoothers and the write position move.
+    if (bits == 0 && zeroWrites >= len && outRight == 0.0f && std::isfinite (fb)
+        && std::isfinite (sl) && std::isfinite (levelTerm))
+    {
+        if ((st - target) * tc + target != st)
+            for (int k = 0; k < count; ++k)
+                st = (st - target) * tc + target;
+        if (levelTerm + (sl + 0.000001f) * keep != sl)
+            for (int k = 0; k < count; ++k)
+                sl = levelTerm + (sl + 0.000001f) * keep;
+
+        smoothedTime = st;
+        smoothedLevel = sl;
+        outLeft = 0.0f;
+        outRight = 0.0f;
+        lineLeft.writeIndex = lineRight.writeIndex = static_cast<int> ((static_cast<long long> (w) + count) % len);
+        zeroWrites = std::min (zeroWrites, linesEmpty - count) + count;
+        return count;
+    }
+
+    float yl[stretchLimit], yr[stretchLimit];
+    float oR = outRight;
+
+    if ((st - target) * tc + target == st)
+    {
+        // The delay time has settled: both read positions keep a fixed distance to the write
+        // position, so the stretch splits into runs in which no position wraps.
+        const ReadOffset offL = readOffset (nf, st);
+        const ReadOffset offR = readOffset (nf, st * sp);
+        const float frL = offL.fraction, frR = offR.fraction;
+
+        for (int k = 0; k < count;)
+        {
+            int aL = w + offL.whole;
+            if (aL >= len) aL -= len;
+            int bL = aL + 1;
+            if (bL >= len) bL -= len;
+            int aR = w + offR.whole;
+            if (aR >= len) aR -= len;
+            int bR = aR + 1;
+            if (bR >= len) bR -= len;
+
+            const int run = std::min ({ count - k, len - w, len - aL, len - bL, len - aR, len - bR });
+            for (int j = 0; j < run; ++j)
+            {
+                const float oL = bufL[aL + j] + frL * (bufL[bL + j] - bufL[aL + j]);
+                bufL[w + j] = oR * fb + m[k + j];
+                oR = bufR[aR + j] + frR * (bufR[bR + j] - bufR[aR + j]);
+                bufR[w + j] = oL;
+                yl[k + j] = oL;
+                yr[k + j] = oR;
+            }
+
+            w += run;
+            if (w >= len)
+                w = 0;
+            k += run;
+        }
+    }
+    else
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            st = (st - target) * tc + target;
+            const float oL = readBehindAt (bufL, len, nf, w, st);
+            bufL[w] = oR * fb + m[k];
+            oR = readBehindAt (bufR, len, nf, w, st * sp);
+            bufR[w] = oL;
+            if (++w >= len)
+                w = 0;
+            yl[k] = oL;
+            yr[k] = oR;
+        }
+        smoothedTime = st;
+    }
+
+    outLeft = yl[count - 1];
+    outRight = oR;
+    lineLeft.writeIndex = lineRight.writeIndex = w;
+
+    if (levelTerm + (sl + 0.000001f) * keep == sl)
+    {
+        if (! reverbBusy)
+            for (int k = 0; k < count; ++k)
+            {
+                left[k] += yl[k] * sl;
+                right[k] += yr[k] * sl;
+            }
+    }
+    else
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            sl = levelTerm + (sl + 0.000001f) * keep;
+            if (! reverbBusy)
+            {
+                left[k] += yl[k] * sl;
+                right[k] += yr[k] * sl;
+            }
+        }
+        smoothedLevel = sl;
+    }
+
+    const int run = std::min (lineLeft.TrailingZeroWrites (count), lineRight.TrailingZeroWrites (count));
+    zeroWrites = run == count ? std::min (zeroWrites, linesEmpty - count) + count : run;
+    return count;
 }

@@ -23,6 +23,10 @@ public:
     // about to become silence for this sample anyway).
     void ProcessSample (float& left, float& right, bool reverbBusy) noexcept;
 
+    // The same as n ProcessSample calls. Runs of silent input while both lines are empty are
+    // skipped (the mix is then left as it is, where the per-sample form adds zeros).
+    void ProcessBlock (float* left, float* right, int n, bool reverbBusy) noexcept;
+
     // smoothedTime = time, both lines zeroed, writing restarts at 0.
     void Clear() noexcept;
 
@@ -48,5 +52,14 @@ public:
     float levelTake = 1.0f - 0.99f;
 
 private:
+    int ProcessStretch (float* left, float* right, int count, bool reverbBusy) noexcept;
+
     std::atomic<bool> clearPending { false };
+
+    // How many of the latest samples wrote exact zeros into both lines, as far as the block
+    // form knows: it sets the count after each stretch from the lines' newest slots, Clear()
+    // sets it to `linesEmpty`, and ProcessSample, which does not keep it, to 0. Once it
+    // reaches the line length, both lines hold only zeros.
+    static constexpr int linesEmpty = 1 << 30;
+    int zeroWrites = linesEmpty;
 };

@@ -58,9 +58,19 @@ public:
     // Equalises (cymbalLeft, cymbalRight) and adds it, times `volume`, to (left, right).
     void ProcessSample (float& left, float& right, float cymbalLeft, float cymbalRight) noexcept;
 
+    // The same as n ProcessSample calls. A silent cymbal block into settled filters is skipped
+    // (the mix is then left as it is, where the per-sample form adds zeros).
+    void ProcessBlock (float* left, float* right, const float* cymbalLeft, const float* cymbalRight,
+                       int n) noexcept;
+
     // Laws: hiPass.cutoff = v x 0.25 x freqScale x quarterRate;
     // midBand.cutoff = v x freqScale x quarterRate; midBand.level = v x v x 4 - 1; volume = 2v.
     StereoSVF12 hiPass;
     StereoSVF12 midBand;
     float volume = 0.5f;
+
+private:
+    bool FiltersAtRest() const noexcept;
+    void ProcessUsualSteps (float* left, float* right, const float* cymbalLeft,
+                            const float* cymbalRight, int n) noexcept;
 };

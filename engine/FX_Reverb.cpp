@@ -1,6 +1,9 @@
 #include "FX_Reverb.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -10,6 +13,73 @@ namespace
     constexpr float rightAllpassBase[] = { 2156.0f, 1856.0f };
     constexpr float leftDelayBase = 3123.0f;
     constexpr float rightDelayBase = 2945.0f;
+
+    // The block form works in stretches no longer than this, nor than any line allows.
+    constexpr int stretchLimit = 256;
+
+    void advance (CDelayLine& line, int count) noexcept
+    {
+        line.writeIndex = static_cast<int> ((static_cast<long long> (line.writeIndex) + count) % line.length);
+    }
+
+    void allpassRun (float* __restrict slots, float* __restrict x, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const float y = slots[k] - 0.5f * x[k];
+            slots[k] = x[k] + 0.5f * y;
+            x[k] = y;
+        }
+    }
+
+    // CDelayLine::Allpass over `count` <= length samples, in place on x. Each sample reads
+    // the slot its own write replaces, so no read in the stretch sees a write of the stretch
+    // and the samples can be taken together.
+    void allpassStretch (CDelayLine& line, float* x, int count) noexcept
+    {
+        float* buf = line.buffer.data();
+        const int first = std::min (count, line.length - line.writeIndex);
+        allpassRun (buf + line.writeIndex, x, first);
+        allpassRun (buf, x + first, count - first);
+        advance (line, count);
+    }
+
+    // out[k] = d[k] + decay x (slot start + k), for `count` <= length slots.
+    void addScaledSlots (const CDelayLine& line, int start, float decay, const float* d,
+                         float* out, int count) noexcept
+    {
+        const float* buf = line.buffer.data();
+        if (start >= line.length)
+            start -= line.length;
+        const int first = std::min (count, line.length - start);
+        for (int k = 0; k < first; ++k)
+            out[k] = d[k] + decay * buf[start + k];
+        for (int k = first; k < count; ++k)
+            out[k] = d[k] + decay * buf[k - first];
+    }
+
+    void writeStretch (CDelayLine& line, const float* y, int count) noexcept
+    {
+        float* buf = line.buffer.data();
+        const int first = std::min (count, line.length - line.writeIndex);
+        std::copy (y, y + first, buf + line.writeIndex);
+        std::copy (y + first, y + count, buf);
+        advance (line, count);
+    }
+
+    // True when (left + right) x 0.5, the reverb's input, is exactly zero throughout.
+    bool monoInputIsZero (const float* left, const float* right, int count) noexcept
+    {
+        uint32_t bits = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            const float s = (left[k] + right[k]) * 0.5f;
+            uint32_t b;
+            std::memcpy (&b, &s, sizeof b);
+            bits |= b & 0x7fffffffu;
+        }
+        return bits == 0;
+    }
 }
 
 FX_Reverb::FX_Reverb (float sampleRate)
@@ -58,6 +128,7 @@ void FX_Reverb::MakeRevBuffers (float sizeFactor) noexcept
     rightDelay.SetLength (lengthFor (rightDelayBase, factor));
 
     busy.store (false, std::memory_order_relaxed);
+    zeroWrites = linesEmpty;
 }
 
 void FX_Reverb::Reset() noexcept
@@ -65,6 +136,7 @@ void FX_Reverb::Reset() noexcept
     for (auto* line : { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &leftAllpass1,
                         &leftAllpass2, &leftDelay, &rightAllpass1, &rightAllpass2, &rightDelay })
         line->Clear();
+    zeroWrites = linesEmpty;
 }
 
 void FX_Reverb::requestResize (float sizeFactor) noexcept
@@ -101,6 +173,8 @@ void FX_Reverb::ProcessSample (float& left, float& right) noexcept
         return;
     }
 
+    zeroWrites = 0;   // this form does not keep the count
+
     const float s = (left + right) * 0.5f;
     const float d = diffuser4.Allpass (diffuser3.Allpass (diffuser2.Allpass (diffuser1.Allpass (s))));
 
@@ -119,4 +193,133 @@ void FX_Reverb::ProcessSample (float& left, float& right) noexcept
 
     left += yL * level;
     right += yR * level;
+}
+
+void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    if (isBusy())
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+        return;
+    }
+
+    // A stretch may be as long as the shortest allpass, as the right delay (the left loop reads
+    // it before the right loop writes it) and as the left delay less one (the right loop reads
+    // it one slot past the left loop's write).
+    int stretch = std::min ({ stretchLimit, rightDelay.length, leftDelay.length - 1 });
+    int longest = std::max (leftDelay.length, rightDelay.length);
+    for (const CDelayLine* line : { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &leftAllpass1,
+                                    &leftAllpass2, &rightAllpass1, &rightAllpass2 })
+    {
+        stretch = std::min (stretch, line->length);
+        longest = std::max (longest, line->length);
+    }
+
+    if (stretch < 1)
+    {
+        for (int i = 0; i < n; ++i)
+            ProcessSample (left[i], right[i]);
+        return;
+    }
+
+    // With empty lines, zero damping states and finite settings, silent input gives a wet
+    // output of exact zeros, which would leave the mix unchanged.
+    const bool finiteSettings = std::isfinite (level) && std::isfinite (decay)
+                             && std::isfinite (dampLeft) && std::isfinite (undampLeft)
+                             && std::isfinite (dampRight) && std::isfinite (undampRight);
+
+    int i = 0;
+    while (i < n)
+    {
+        if (zeroWrites >= longest && dampLeftState == 0.0f && dampRightState == 0.0f && finiteSettings)
+        {
+            int silent = 0;
+            while (i + silent < n)
+            {
+                const int count = std::min (stretchLimit, n - i - silent);
+                if (! monoInputIsZero (left + i + silent, right + i + silent, count))
+                    break;
+                silent += count;
+            }
+
+            if (silent > 0)
+            {
+                for (CDelayLine* line : { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &leftAllpass1,
+                                          &leftAllpass2, &leftDelay, &rightAllpass1, &rightAllpass2, &rightDelay })
+                    advance (*line, silent);
+                zeroWrites = std::min (zeroWrites, linesEmpty - silent) + silent;
+                i += silent;
+                continue;
+            }
+        }
+
+        const int count = std::min (stretch, n - i);
+        ProcessStretch (left + i, right + i, count);
+        UpdateZeroWrites (count);
+        i += count;
+    }
+}
+
+void FX_Reverb::ProcessStretch (float* left, float* right, int count) noexcept
+{
+    float d[stretchLimit], u[stretchLimit], w[stretchLimit];
+
+    for (int k = 0; k < count; ++k)
+        d[k] = (left[k] + right[k]) * 0.5f;
+
+    allpassStretch (diffuser1, d, count);
+    allpassStretch (diffuser2, d, count);
+    allpassStretch (diffuser3, d, count);
+    allpassStretch (diffuser4, d, count);
+
+    // Both loop inputs come from slots this stretch has not yet written: the left loop reads
+    // the right delay's next slot, the right loop the slot after the left delay's write.
+    addScaledSlots (rightDelay, rightDelay.writeIndex, decay, d, u, count);
+    addScaledSlots (leftDelay, leftDelay.writeIndex + 1, decay, d, w, count);
+
+    allpassStretch (leftAllpass1, u, count);
+    allpassStretch (leftAllpass2, u, count);
+    allpassStretch (rightAllpass1, w, count);
+    allpassStretch (rightAllpass2, w, count);
+
+    float yL = dampLeftState, yR = dampRightState;
+    const float uL = undampLeft, dL = dampLeft, uR = undampRight, dR = dampRight;
+    for (int k = 0; k < count; ++k)
+    {
+        yL = u[k] * uL + yL * dL;
+        yR = w[k] * uR + yR * dR;
+        u[k] = yL;
+        w[k] = yR;
+    }
+    dampLeftState = yL;
+    dampRightState = yR;
+
+    writeStretch (leftDelay, u, count);
+    writeStretch (rightDelay, w, count);
+
+    const float g = level;
+    for (int k = 0; k < count; ++k)
+    {
+        left[k] += u[k] * g;
+        right[k] += w[k] * g;
+    }
+}
+
+void FX_Reverb::UpdateZeroWrites (int count) noexcept
+{
+    // Delays first: on a sounding reverb their newest slot ends the look-back at once.
+    int run = count;
+    for (const CDelayLine* line : { &leftDelay, &rightDelay, &leftAllpass2, &rightAllpass2, &leftAllpass1,
+                                    &rightAllpass1, &diffuser4, &diffuser3, &diffuser2, &diffuser1 })
+    {
+        run = std::min (run, line->TrailingZeroWrites (run));
+        if (run == 0)
+            break;
+    }
+
+    zeroWrites = run == count ? std::min (zeroWrites, linesEmpty - count) + count : run;
 }

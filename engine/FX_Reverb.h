@@ -31,6 +31,11 @@ public:
     // While isBusy(): left = right = 0 and the lines are left alone.
     void ProcessSample (float& left, float& right) noexcept;
 
+    // The same as n ProcessSample calls, except that isBusy() is read once, at the start:
+    // requests are carried out between blocks. Runs of silent input into emptied lines are
+    // skipped (the mix is then left as it is, where the per-sample form adds zeros).
+    void ProcessBlock (float* left, float* right, int n) noexcept;
+
     // Each line gets max(1, trunc((scale x base) x factor)) samples, zeroed, written from 0.
     // The factor is limited to 0.5..1.5 (the parameter's range); `busy` is set meanwhile.
     void MakeRevBuffers (float sizeFactor) noexcept;
@@ -71,6 +76,15 @@ private:
     static constexpr int clearRequested = 2;
 
     int lengthFor (float base, float sizeFactor) const noexcept;
+    void ProcessStretch (float* left, float* right, int count) noexcept;
+    void UpdateZeroWrites (int count) noexcept;
+
+    // How many of the latest samples wrote exact zeros into every line, as far as the block
+    // form knows: it sets the count after each stretch from the lines' newest slots, clearing
+    // and resizing set it to `linesEmpty`, and ProcessSample, which does not keep it, to 0.
+    // Once it reaches the longest length, every line holds only zeros.
+    static constexpr int linesEmpty = 1 << 30;
+    int zeroWrites = linesEmpty;
 
     std::atomic<int> pending { 0 };
     std::atomic<float> pendingSizeFactor { 1.0f };
