@@ -135,7 +135,7 @@ namespace
 
     // One random change between blocks, applied alike to both synthesizers. outOfRange mixes in
     // values no control sends (huge, negative, infinite, NaN) and velocities outside 1..127.
-    void RandomEvent (std::mt19937& rng, CTamber& a, CTamber& b, bool outOfRange = false)
+    void RandomEvent (std::mt19937& rng, CTamber& a, CTamber& b, bool outOfRange = false, int* retriggersInAttack = nullptr)
     {
         auto pick = [&rng] (int n) { return static_cast<int> (rng() % static_cast<unsigned> (n)); };
         const float inf = std::numeric_limits<float>::infinity();
@@ -154,6 +154,12 @@ namespace
             {
                 const int note = pick (8) == 0 ? pick (128) : mappedNotes[pick (12)];
                 const int velocity = outOfRange && pick (3) == 0 ? pick (200000) - 100000 : 1 + pick (127);
+                const int module = CTamber::ModuleForNote (note);
+                if (retriggersInAttack != nullptr && module >= 0)
+                {
+                    const auto& env = module == CTamber::percussionIndex ? a.percussion->ampEnv : a.modules[static_cast<size_t> (module)]->ampEnv;
+                    *retriggersInAttack += env.state == CADenv::Attack ? 1 : 0;
+                }
                 a.NoteOn (note, velocity);
                 b.NoteOn (note, velocity);
                 break;
@@ -226,6 +232,7 @@ TEST (DrumBlock, BlockFormMatchesPerSampleReferenceBitForBit)
         CTamber reference (c.sampleRate), tested (c.sampleRate);
         std::mt19937 rng (c.seed);
         long audible = 0;
+        int retriggersInAttack = 0;
 
         for (int block = 0; block < c.blocks; ++block)
         {
@@ -233,7 +240,7 @@ TEST (DrumBlock, BlockFormMatchesPerSampleReferenceBitForBit)
             const int samples = lengths[rng() % 10];
             const int events = static_cast<int> (rng() % (samples < 64 ? 4u : 2u));
             for (int e = 0; e < events; ++e)
-                RandomEvent (rng, reference, tested);
+                RandomEvent (rng, reference, tested, false, &retriggersInAttack);
 
             const bool blockForm = rng() % 6 != 0;
             ASSERT_TRUE (RenderAndCompare (reference, tested, samples, blockForm, audible))
@@ -241,6 +248,7 @@ TEST (DrumBlock, BlockFormMatchesPerSampleReferenceBitForBit)
         }
 
         EXPECT_GT (audible, 10000) << "rate " << c.sampleRate << ": the comparison must cover sound";
+        EXPECT_GT (retriggersInAttack, 5) << "rate " << c.sampleRate << ": notes must land in attacks";
     }
 }
 
