@@ -105,7 +105,7 @@ namespace
         }
 
         // CLowPass4::Process. The plain form leaves out the feedback terms, which are zero; see
-        // PlainFilterIsExact for when that is bit-exact.
+        // PlainFilterSettings for when that is bit-exact.
         const __m128 c = g.cutoff;
         if (plain)
         {
