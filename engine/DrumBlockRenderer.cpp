@@ -94,8 +94,10 @@ namespace
         g.phase = Wrap (_mm_add_ps (g.phase, g.increment));
         const __m128 t = Triangle (g.phase);
 
-        __m128 x = _mm_add_ps (_mm_add_ps (_mm_mul_ps (t, g.tone), _mm_mul_ps (n, g.noise)),
-                               _mm_mul_ps (_mm_mul_ps (eC, n), g.click));
+        // With the envelopes idle the click term is a signed zero; under the plain settings the
+        // filter cannot tell the input with it from the input without it (PlainFilterSettings).
+        const __m128 sum = _mm_add_ps (_mm_mul_ps (t, g.tone), _mm_mul_ps (n, g.noise));
+        __m128 x = mode != Mode::Live && plain ? sum : _mm_add_ps (sum, _mm_mul_ps (_mm_mul_ps (eC, n), g.click));
 
         if (percussionInLane0)
         {
@@ -220,6 +222,12 @@ namespace
     // for the whole chunk. A voice's input is t * tone + n * noise + eC * n * click with
     // |n| <= 0.5, and |t| <= 1 while the oscillator phase starts in 0..1 and every step of
     // the chunk is in 0..1.
+    //
+    // The same settings let an idle voice drop its click term, eC * n * click with eC = 0: a
+    // signed zero (n and click are finite). Adding it can only turn a -0 input into +0, and the
+    // input reaches the filter only as x - stage1, whose zero sign the first stage then loses:
+    // for stage1 != 0 both give -stage1; for stage1 = +0 they give +-0, and +0 + g * (+-0) is
+    // +0; for stage1 = -0 both give +0.
     bool PlainFilterSettings (const LaneGroup& g) noexcept
     {
         const __m128 zero = _mm_setzero_ps();
