@@ -62,10 +62,11 @@ namespace
         return _mm_sub_ps (_mm_mul_ps (value, Splat (4.656612873077392578125e-10f)), Splat (0.5f));
     }
 
-    // How a lane group runs through a chunk. Live: envelopes from the scratch. Idle: every
+    // How a lane group runs through a chunk. Live: envelopes from the scratch. LiveNoClick: the
+    // same with every click envelope idle, so the click term's envelope is 0. Idle: every
     // envelope of the group idle, so pitch and gain are constants. Silent: idle with a gain of
     // zero in every lane, so the output is a signed zero and only the clipper's sign matters.
-    enum class Mode { Live, Idle, Silent };
+    enum class Mode { Live, LiveNoClick, Idle, Silent };
 
     // One sample of a lane group. With the percussion in lane 0, that lane's filter input is
     // the carrier output and its gain the percussion gain; its oscillator lane runs idle.
@@ -75,12 +76,20 @@ namespace
     {
         __m128 eC, gain;
 
-        if (mode == Mode::Live)
+        if (mode == Mode::Live || mode == Mode::LiveNoClick)
         {
             // The scratch holds the values the envelopes square.
-            const __m128 vA = _mm_load_ps (ampRow), vC = _mm_load_ps (clickRow);
+            const __m128 vA = _mm_load_ps (ampRow);
             const __m128 eA = _mm_mul_ps (vA, vA);
-            eC = _mm_mul_ps (vC, vC);
+            if (mode == Mode::Live)
+            {
+                const __m128 vC = _mm_load_ps (clickRow);
+                eC = _mm_mul_ps (vC, vC);
+            }
+            else
+            {
+                eC = _mm_setzero_ps();
+            }
             g.increment = Increment (g, eA);
             gain = _mm_mul_ps (eA, g.volume);
         }
@@ -94,8 +103,8 @@ namespace
         g.phase = Wrap (_mm_add_ps (g.phase, g.increment));
         const __m128 t = Triangle (g.phase);
 
-        // With the envelopes idle the click term is a signed zero; under the plain settings the
-        // filter cannot tell the input with it from the input without it (PlainFilterSettings).
+        // With the click envelopes idle the click term is a signed zero; under the plain settings
+        // the filter cannot tell the input with it from the input without it (PlainFilterSettings).
         const __m128 sum = _mm_add_ps (_mm_mul_ps (t, g.tone), _mm_mul_ps (n, g.noise));
         __m128 x = mode != Mode::Live && plain ? sum : _mm_add_ps (sum, _mm_mul_ps (_mm_mul_ps (eC, n), g.click));
 
@@ -186,21 +195,27 @@ namespace
         RunLanes<modeA, modeB, plain> (a, b, in.noiseStates, in.ampOut, in.clickOut, in.voiceOut, in.carrierOut, in.percussionGain, count);
     }
 
+    template <bool plain, Mode modeA>
+    void RunLanes (Mode modeB, LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
+    {
+        switch (modeB)
+        {
+            case Mode::Live:        Run<modeA, Mode::Live, plain> (a, b, in, count); break;
+            case Mode::LiveNoClick: Run<modeA, Mode::LiveNoClick, plain> (a, b, in, count); break;
+            case Mode::Idle:        Run<modeA, Mode::Idle, plain> (a, b, in, count); break;
+            case Mode::Silent:      Run<modeA, Mode::Silent, plain> (a, b, in, count); break;
+        }
+    }
+
     template <bool plain>
     void RunLanes (Mode modeA, Mode modeB, LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
     {
-        constexpr Mode L = Mode::Live, I = Mode::Idle, S = Mode::Silent;
-        switch (static_cast<int> (modeA) * 3 + static_cast<int> (modeB))
+        switch (modeA)
         {
-            case 0:  Run<L, L, plain> (a, b, in, count); break;
-            case 1:  Run<L, I, plain> (a, b, in, count); break;
-            case 2:  Run<L, S, plain> (a, b, in, count); break;
-            case 3:  Run<I, L, plain> (a, b, in, count); break;
-            case 4:  Run<I, I, plain> (a, b, in, count); break;
-            case 5:  Run<I, S, plain> (a, b, in, count); break;
-            case 6:  Run<S, L, plain> (a, b, in, count); break;
-            case 7:  Run<S, I, plain> (a, b, in, count); break;
-            default: Run<S, S, plain> (a, b, in, count); break;
+            case Mode::Live:        RunLanes<plain, Mode::Live> (modeB, a, b, in, count); break;
+            case Mode::LiveNoClick: RunLanes<plain, Mode::LiveNoClick> (modeB, a, b, in, count); break;
+            case Mode::Idle:        RunLanes<plain, Mode::Idle> (modeB, a, b, in, count); break;
+            case Mode::Silent:      RunLanes<plain, Mode::Silent> (modeB, a, b, in, count); break;
         }
     }
 
@@ -600,6 +615,12 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         const bool idleB = EnvelopesIdle (*t.modules[4]);
         const bool percussionIdle = t.percussion->ampEnv.state == CADenv::Idle;
 
+        // Taken before the envelopes render the chunk: an envelope idle at its start stays so.
+        bool clicksIdleA = true;
+        for (int d = 0; d < 4; ++d)
+            clicksIdleA = clicksIdleA && t.modules[static_cast<size_t> (d)]->clickEnv.state == CADenv::Idle;
+        const bool clicksIdleB = t.modules[4]->clickEnv.state == CADenv::Idle;
+
         for (int d = 0; d < CTamber::numDrumModules; ++d)
         {
             if (! (d < 4 ? idleA : idleB))
@@ -613,8 +634,10 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         // The percussion draws no noise, so the drums' draws keep their order in any pass.
         RunSerialChains (*t.percussion, t.randomSource, count);
 
-        const Mode modeA = ! idleA ? Mode::Live : silentGainA ? Mode::Silent : Mode::Idle;
-        const Mode modeB = ! idleB ? Mode::Live : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;
+        const Mode modeA = ! idleA ? (clicksIdleA ? Mode::LiveNoClick : Mode::Live)
+                                   : silentGainA ? Mode::Silent : Mode::Idle;
+        const Mode modeB = ! idleB ? (clicksIdleB ? Mode::LiveNoClick : Mode::Live)
+                                   : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;
 
         // Whether the filters may leave out their zero feedback terms this chunk.
         bool plain = a.plainFilterSettings && b.plainFilterSettings && carrierBounded
