@@ -385,11 +385,15 @@ namespace
                        float* const sends[6], int offset, int count) noexcept
     {
         __m128 panL[6], panR[6];
+        float* out[6];
         for (int m = 0; m < 6; ++m)
         {
             panL[m] = Splat (pan.left[m]);
             panR[m] = Splat (pan.right[m]);
+            out[m] = sends[m] + offset;
         }
+        float* const outL = mixL + offset;
+        float* const outR = mixR + offset;
 
         int i = 0;
         for (; i + 4 <= count; i += 4)
@@ -412,13 +416,13 @@ namespace
                 const int m = k == 0 ? CTamber::percussionIndex : k - 1;
                 const __m128 l = _mm_mul_ps (v[m], panL[m]);
                 const __m128 r = _mm_mul_ps (v[m], panR[m]);
-                _mm_storeu_ps (sends[m] + offset + i, _mm_mul_ps (_mm_add_ps (l, r), Splat (0.5f)));
+                _mm_storeu_ps (out[m] + i, _mm_mul_ps (_mm_add_ps (l, r), Splat (0.5f)));
                 sumL = k == 0 ? l : _mm_add_ps (sumL, l);
                 sumR = k == 0 ? r : _mm_add_ps (sumR, r);
             }
 
-            _mm_storeu_ps (mixL + offset + i, sumL);
-            _mm_storeu_ps (mixR + offset + i, sumR);
+            _mm_storeu_ps (outL + i, sumL);
+            _mm_storeu_ps (outR + i, sumR);
         }
 
         for (; i < count; ++i)
