@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     // Base lengths at 32,768 Hz and factor 1.
@@ -22,50 +26,24 @@ namespace
         line.writeIndex = static_cast<int> ((static_cast<long long> (line.writeIndex) + count) % line.length);
     }
 
-    void allpassRun (float* __restrict slots, float* __restrict x, int count) noexcept
+    // CDelayLine::Allpass on one slot: reads the slot before replacing it.
+    inline float allpassAt (float* slot, float x) noexcept
     {
-        for (int k = 0; k < count; ++k)
-        {
-            const float y = slots[k] - 0.5f * x[k];
-            slots[k] = x[k] + 0.5f * y;
-            x[k] = y;
-        }
+        const float y = *slot - 0.5f * x;
+        *slot = x + 0.5f * y;
+        return y;
     }
 
-    // CDelayLine::Allpass over `count` <= length samples, in place on x. Each sample reads
-    // the slot its own write replaces, so no read in the stretch sees a write of the stretch
-    // and the samples can be taken together.
-    void allpassStretch (CDelayLine& line, float* x, int count) noexcept
+#if defined(__SSE2__)
+    // The same on four consecutive slots, lane by lane.
+    inline __m128 allpassAt4 (float* slot, __m128 x) noexcept
     {
-        float* buf = line.buffer.data();
-        const int first = std::min (count, line.length - line.writeIndex);
-        allpassRun (buf + line.writeIndex, x, first);
-        allpassRun (buf, x + first, count - first);
-        advance (line, count);
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 y = _mm_sub_ps (_mm_loadu_ps (slot), _mm_mul_ps (half, x));
+        _mm_storeu_ps (slot, _mm_add_ps (x, _mm_mul_ps (half, y)));
+        return y;
     }
-
-    // out[k] = d[k] + decay x (slot start + k), for `count` <= length slots.
-    void addScaledSlots (const CDelayLine& line, int start, float decay, const float* d,
-                         float* out, int count) noexcept
-    {
-        const float* buf = line.buffer.data();
-        if (start >= line.length)
-            start -= line.length;
-        const int first = std::min (count, line.length - start);
-        for (int k = 0; k < first; ++k)
-            out[k] = d[k] + decay * buf[start + k];
-        for (int k = first; k < count; ++k)
-            out[k] = d[k] + decay * buf[k - first];
-    }
-
-    void writeStretch (CDelayLine& line, const float* y, int count) noexcept
-    {
-        float* buf = line.buffer.data();
-        const int first = std::min (count, line.length - line.writeIndex);
-        std::copy (y, y + first, buf + line.writeIndex);
-        std::copy (y + first, y + count, buf);
-        advance (line, count);
-    }
+#endif
 
     // True when (left + right) x 0.5, the reverb's input, is exactly zero throughout.
     bool monoInputIsZero (const float* left, const float* right, int count) noexcept
@@ -128,7 +106,8 @@ void FX_Reverb::MakeRevBuffers (float sizeFactor) noexcept
     rightDelay.SetLength (lengthFor (rightDelayBase, factor));
 
     busy.store (false, std::memory_order_relaxed);
-    zeroWrites = linesEmpty;
+    zeroWrites.fill (linesEmpty);
+    zeroWritesKept = true;
 }
 
 void FX_Reverb::Reset() noexcept
@@ -136,7 +115,8 @@ void FX_Reverb::Reset() noexcept
     for (auto* line : { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &leftAllpass1,
                         &leftAllpass2, &leftDelay, &rightAllpass1, &rightAllpass2, &rightDelay })
         line->Clear();
-    zeroWrites = linesEmpty;
+    zeroWrites.fill (linesEmpty);
+    zeroWritesKept = true;
 }
 
 void FX_Reverb::requestResize (float sizeFactor) noexcept
@@ -173,7 +153,7 @@ void FX_Reverb::ProcessSample (float& left, float& right) noexcept
         return;
     }
 
-    zeroWrites = 0;   // this form does not keep the count
+    zeroWritesKept = false;   // this form does not keep the counts
 
     const float s = (left + right) * 0.5f;
     const float d = diffuser4.Allpass (diffuser3.Allpass (diffuser2.Allpass (diffuser1.Allpass (s))));
@@ -207,24 +187,25 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
         return;
     }
 
-    // A stretch may be as long as the shortest allpass, as the right delay (the left loop reads
-    // it before the right loop writes it) and as the left delay less one (the right loop reads
-    // it one slot past the left loop's write).
-    int stretch = std::min ({ stretchLimit, rightDelay.length, leftDelay.length - 1 });
-    int longest = std::max (leftDelay.length, rightDelay.length);
-    for (const CDelayLine* line : { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &leftAllpass1,
-                                    &leftAllpass2, &rightAllpass1, &rightAllpass2 })
-    {
-        stretch = std::min (stretch, line->length);
-        longest = std::max (longest, line->length);
-    }
-
+    // A stretch may be as long as the right delay (the left loop reads it before the right
+    // loop writes it) and as the left delay less one (the right loop reads it one slot past
+    // the left loop's write). The allpasses set no limit: the stretch visits their slots in
+    // write order, and never two slots of one line in the same four-sample step.
+    const int stretch = std::min ({ stretchLimit, rightDelay.length, leftDelay.length - 1 });
     if (stretch < 1)
     {
         for (int i = 0; i < n; ++i)
             ProcessSample (left[i], right[i]);
         return;
     }
+
+    if (! zeroWritesKept)
+    {
+        zeroWrites.fill (0);
+        zeroWritesKept = true;
+    }
+
+    const auto lines = AllLines();
 
     // With empty lines, zero damping states and finite settings, silent input gives a wet
     // output of exact zeros, which would leave the mix unchanged.
@@ -235,7 +216,11 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
     int i = 0;
     while (i < n)
     {
-        if (zeroWrites >= longest && dampLeftState == 0.0f && dampRightState == 0.0f && finiteSettings)
+        bool empty = finiteSettings && dampLeftState == 0.0f && dampRightState == 0.0f;
+        for (size_t j = 0; j < lines.size() && empty; ++j)
+            empty = zeroWrites[j] >= lines[j]->length;
+
+        if (empty)
         {
             int silent = 0;
             while (i + silent < n)
@@ -248,10 +233,11 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
 
             if (silent > 0)
             {
-                for (CDelayLine* line : { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &leftAllpass1,
-                                          &leftAllpass2, &leftDelay, &rightAllpass1, &rightAllpass2, &rightDelay })
-                    advance (*line, silent);
-                zeroWrites = std::min (zeroWrites, linesEmpty - silent) + silent;
+                for (size_t j = 0; j < lines.size(); ++j)
+                {
+                    advance (*lines[j], silent);
+                    zeroWrites[j] = std::min (zeroWrites[j], linesEmpty - silent) + silent;
+                }
                 i += silent;
                 continue;
             }
@@ -266,60 +252,174 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
 
 void FX_Reverb::ProcessStretch (float* left, float* right, int count) noexcept
 {
-    float d[stretchLimit], u[stretchLimit], w[stretchLimit];
+    // Everything up to the damping filters runs in one pass, in runs in which no line wraps.
+    // Each allpass reads the slot it then replaces, so the samples of a run may be taken four
+    // at a time. The loops read only slots of the delays this stretch has not yet written
+    // (the left loop the right delay's next slots, the right loop those after the left
+    // delay's write position); both delays are written after the damping.
+    // Lines in pass order; the two delays are only read here.
+    CDelayLine* const lines[] = { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &rightDelay, &leftDelay,
+                                  &leftAllpass1, &leftAllpass2, &rightAllpass1, &rightAllpass2 };
+    constexpr int lineCount = 10;
+    int pos[lineCount];
+    for (int j = 0; j < lineCount; ++j)
+        pos[j] = lines[j]->writeIndex;
+    pos[5] = pos[5] + 1 >= leftDelay.length ? 0 : pos[5] + 1;
 
-    for (int k = 0; k < count; ++k)
-        d[k] = (left[k] + right[k]) * 0.5f;
+    // The loop outputs, left and right interleaved, so that both damping filters share a
+    // register below.
+    float y[2 * stretchLimit];
+    const float dc = decay, uL = undampLeft, uR = undampRight;
 
-    allpassStretch (diffuser1, d, count);
-    allpassStretch (diffuser2, d, count);
-    allpassStretch (diffuser3, d, count);
-    allpassStretch (diffuser4, d, count);
-
-    // Both loop inputs come from slots this stretch has not yet written: the left loop reads
-    // the right delay's next slot, the right loop the slot after the left delay's write.
-    addScaledSlots (rightDelay, rightDelay.writeIndex, decay, d, u, count);
-    addScaledSlots (leftDelay, leftDelay.writeIndex + 1, decay, d, w, count);
-
-    allpassStretch (leftAllpass1, u, count);
-    allpassStretch (leftAllpass2, u, count);
-    allpassStretch (rightAllpass1, w, count);
-    allpassStretch (rightAllpass2, w, count);
-
-    float yL = dampLeftState, yR = dampRightState;
-    const float uL = undampLeft, dL = dampLeft, uR = undampRight, dR = dampRight;
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count;)
     {
-        yL = u[k] * uL + yL * dL;
-        yR = w[k] * uR + yR * dR;
-        u[k] = yL;
-        w[k] = yR;
+        int run = count - k;
+        for (int j = 0; j < lineCount; ++j)
+            run = std::min (run, lines[j]->length - pos[j]);
+
+        float* p[lineCount];
+        for (int j = 0; j < lineCount; ++j)
+            p[j] = lines[j]->buffer.data() + pos[j];
+
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 half = _mm_set1_ps (0.5f), dc4 = _mm_set1_ps (dc);
+        const __m128 uL4 = _mm_set1_ps (uL), uR4 = _mm_set1_ps (uR);
+        for (; i + 4 <= run; i += 4)
+        {
+            __m128 d = _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (left + k + i), _mm_loadu_ps (right + k + i)), half);
+            d = allpassAt4 (p[0] + i, d);
+            d = allpassAt4 (p[1] + i, d);
+            d = allpassAt4 (p[2] + i, d);
+            d = allpassAt4 (p[3] + i, d);
+            __m128 a = _mm_add_ps (d, _mm_mul_ps (dc4, _mm_loadu_ps (p[4] + i)));
+            __m128 b = _mm_add_ps (d, _mm_mul_ps (dc4, _mm_loadu_ps (p[5] + i)));
+            a = _mm_mul_ps (allpassAt4 (p[7] + i, allpassAt4 (p[6] + i, a)), uL4);
+            b = _mm_mul_ps (allpassAt4 (p[9] + i, allpassAt4 (p[8] + i, b)), uR4);
+            _mm_storeu_ps (y + 2 * (k + i), _mm_unpacklo_ps (a, b));
+            _mm_storeu_ps (y + 2 * (k + i) + 4, _mm_unpackhi_ps (a, b));
+        }
+#endif
+        for (; i < run; ++i)
+        {
+            float d = (left[k + i] + right[k + i]) * 0.5f;
+            d = allpassAt (p[0] + i, d);
+            d = allpassAt (p[1] + i, d);
+            d = allpassAt (p[2] + i, d);
+            d = allpassAt (p[3] + i, d);
+            const float a = d + dc * p[4][i];
+            const float b = d + dc * p[5][i];
+            y[2 * (k + i)] = allpassAt (p[7] + i, allpassAt (p[6] + i, a)) * uL;
+            y[2 * (k + i) + 1] = allpassAt (p[9] + i, allpassAt (p[8] + i, b)) * uR;
+        }
+
+        for (int j = 0; j < lineCount; ++j)
+        {
+            pos[j] += run;
+            if (pos[j] >= lines[j]->length)
+                pos[j] = 0;
+        }
+        k += run;
     }
-    dampLeftState = yL;
-    dampRightState = yR;
 
-    writeStretch (leftDelay, u, count);
-    writeStretch (rightDelay, w, count);
+    for (int j : { 0, 1, 2, 3, 6, 7, 8, 9 })
+        lines[j]->writeIndex = pos[j];
 
-    const float g = level;
-    for (int k = 0; k < count; ++k)
+    // The damping filters: yL = a x undampLeft + yL x dampLeft (the product a x undampLeft
+    // taken above), and the same on the right.
     {
-        left[k] += u[k] * g;
-        right[k] += w[k] * g;
+        int k = 0;
+#if defined(__SSE2__)
+        // Lanes (left, right); two samples per step.
+        const __m128 damp = _mm_setr_ps (dampLeft, dampRight, dampLeft, dampRight);
+        __m128 state = _mm_setr_ps (dampLeftState, dampRightState, 0.0f, 0.0f);
+        for (; k + 2 <= count; k += 2)
+        {
+            const __m128 in = _mm_loadu_ps (y + 2 * k);
+            const __m128 first = _mm_add_ps (in, _mm_mul_ps (state, damp));
+            state = _mm_add_ps (_mm_movehl_ps (in, in), _mm_mul_ps (first, damp));
+            _mm_storeu_ps (y + 2 * k, _mm_movelh_ps (first, state));
+        }
+        if (k < count)
+        {
+            const __m128 in = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (y + 2 * k));
+            state = _mm_add_ps (in, _mm_mul_ps (state, damp));
+            _mm_storel_pi (reinterpret_cast<__m64*> (y + 2 * k), state);
+        }
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, state);
+        dampLeftState = lanes[0];
+        dampRightState = lanes[1];
+#else
+        float yL = dampLeftState, yR = dampRightState;
+        const float dL = dampLeft, dR = dampRight;
+        for (; k < count; ++k)
+        {
+            yL = y[2 * k] + yL * dL;
+            yR = y[2 * k + 1] + yR * dR;
+            y[2 * k] = yL;
+            y[2 * k + 1] = yR;
+        }
+        dampLeftState = yL;
+        dampRightState = yR;
+#endif
+    }
+
+    // Into the delays and, times the level, onto the mix.
+    const float g = level;
+    for (int k = 0; k < count;)
+    {
+        const int run = std::min ({ count - k, leftDelay.length - leftDelay.writeIndex,
+                                    rightDelay.length - rightDelay.writeIndex });
+        float* dl = leftDelay.buffer.data() + leftDelay.writeIndex;
+        float* dr = rightDelay.buffer.data() + rightDelay.writeIndex;
+        float* l = left + k;
+        float* r = right + k;
+        const float* yk = y + 2 * k;
+
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 g4 = _mm_set1_ps (g);
+        for (; i + 4 <= run; i += 4)
+        {
+            const __m128 v0 = _mm_loadu_ps (yk + 2 * i), v1 = _mm_loadu_ps (yk + 2 * i + 4);
+            const __m128 yl = _mm_shuffle_ps (v0, v1, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 yr = _mm_shuffle_ps (v0, v1, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm_storeu_ps (dl + i, yl);
+            _mm_storeu_ps (dr + i, yr);
+            _mm_storeu_ps (l + i, _mm_add_ps (_mm_loadu_ps (l + i), _mm_mul_ps (yl, g4)));
+            _mm_storeu_ps (r + i, _mm_add_ps (_mm_loadu_ps (r + i), _mm_mul_ps (yr, g4)));
+        }
+#endif
+        for (; i < run; ++i)
+        {
+            dl[i] = yk[2 * i];
+            dr[i] = yk[2 * i + 1];
+            l[i] += yk[2 * i] * g;
+            r[i] += yk[2 * i + 1] * g;
+        }
+
+        leftDelay.writeIndex = leftDelay.writeIndex + run >= leftDelay.length ? 0 : leftDelay.writeIndex + run;
+        rightDelay.writeIndex = rightDelay.writeIndex + run >= rightDelay.length ? 0 : rightDelay.writeIndex + run;
+        k += run;
     }
 }
 
 void FX_Reverb::UpdateZeroWrites (int count) noexcept
 {
-    // Delays first: on a sounding reverb their newest slot ends the look-back at once.
-    int run = count;
-    for (const CDelayLine* line : { &leftDelay, &rightDelay, &leftAllpass2, &rightAllpass2, &leftAllpass1,
-                                    &rightAllpass1, &diffuser4, &diffuser3, &diffuser2, &diffuser1 })
+    // A sounding line ends its look-back at its newest slot.
+    const auto lines = AllLines();
+    for (size_t j = 0; j < lines.size(); ++j)
     {
-        run = std::min (run, line->TrailingZeroWrites (run));
-        if (run == 0)
-            break;
+        const int zeros = lines[j]->TrailingZeroWrites (count);
+        int& known = zeroWrites[j];
+        // A line shorter than the stretch and now all zeros gets its length: empty.
+        known = zeros == count ? std::min (known, linesEmpty - count) + count : zeros;
     }
+}
 
-    zeroWrites = run == count ? std::min (zeroWrites, linesEmpty - count) + count : run;
+std::array<CDelayLine*, 10> FX_Reverb::AllLines() noexcept
+{
+    return { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &leftAllpass1,
+             &leftAllpass2, &leftDelay, &rightAllpass1, &rightAllpass2, &rightDelay };
 }

@@ -2,6 +2,7 @@
 
 #include "CDelayLine.h"
 
+#include <array>
 #include <atomic>
 
 // Mono-in, stereo-out reverb: four input allpasses in series feed two cross-coupled loops
@@ -78,13 +79,16 @@ private:
     int lengthFor (float base, float sizeFactor) const noexcept;
     void ProcessStretch (float* left, float* right, int count) noexcept;
     void UpdateZeroWrites (int count) noexcept;
+    std::array<CDelayLine*, 10> AllLines() noexcept;
 
-    // How many of the latest samples wrote exact zeros into every line, as far as the block
-    // form knows: it sets the count after each stretch from the lines' newest slots, clearing
-    // and resizing set it to `linesEmpty`, and ProcessSample, which does not keep it, to 0.
-    // Once it reaches the longest length, every line holds only zeros.
+    // For each line (in AllLines order), how many of its latest writes were exact zeros, as
+    // far as the block form knows; a line whose count reaches its length holds only zeros.
+    // The block form sets the counts after each stretch from the lines' newest slots; clearing
+    // and resizing set them to `linesEmpty`. ProcessSample does not keep them and only marks
+    // them unknown (the block form then starts them from 0).
     static constexpr int linesEmpty = 1 << 30;
-    int zeroWrites = linesEmpty;
+    std::array<int, 10> zeroWrites {};
+    bool zeroWritesKept = false;
 
     std::atomic<int> pending { 0 };
     std::atomic<float> pendingSizeFactor { 1.0f };
