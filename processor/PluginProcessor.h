@@ -165,6 +165,8 @@ private:
     void ReleaseEngineResources();
     void ApplyEngineRequests() noexcept;
     void RenderSamples (juce::AudioBuffer<float>& buffer, const int* busMap, int mappedChannels) noexcept;
+    void RenderStretch (float* left, float* right, int numSamples) noexcept;
+    void RunEffectsSampleBySample (float* left, float* right, int numSamples) noexcept;
 
     void applyPendingChanges() noexcept;
     void applyParameter (int index, float value) noexcept;
@@ -176,6 +178,15 @@ private:
     int buildBusMap (int* map, int capacity) const noexcept;
 
     float currentSampleRate = 44100.0f;
+
+    // The render call works through a block in stretches of this length, each stage over the
+    // whole stretch, so every stage keeps its state in registers and its data in cache.
+    static constexpr int renderStretch = 256;
+
+    // Render sources of the current stretch: 0-4 the drum modules' mono sends, 5 the percussion
+    // module's, 6 and 7 the cymbal pair. Members, so the render call needs no stack of note.
+    float renderSources[8][renderStretch] {};
+
     std::array<ParameterEffect, Tamber::NumParameters> parameterEffects;
     ParameterInbox<Tamber::NumParameters> parameterInbox;
     ParameterMessageForwarder parameterMessages { *this };
