@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     // The block form works in stretches of at most this many samples.
@@ -59,8 +63,27 @@ void CLimiter1176::ProcessBlock (float* left, float* right, int n) noexcept
         float* l = left + start;
         float* r = right + start;
 
+        // The detector input, and whether the whole stretch is silent.
         uint32_t bits = 0;
-        for (int k = 0; k < count; ++k)
+        int k = 0;
+#if defined(__SSE2__)
+        {
+            const __m128 ig4 = _mm_set1_ps (ig), offset = _mm_set1_ps (0.00000001f);
+            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            __m128 any = _mm_setzero_ps();
+            for (; k + 4 <= count; k += 4)
+            {
+                const __m128 l4 = _mm_loadu_ps (l + k), r4 = _mm_loadu_ps (r + k);
+                const __m128 x = _mm_and_ps (_mm_mul_ps (_mm_add_ps (l4, r4), ig4), magnitude);
+                _mm_storeu_ps (e + k, _mm_add_ps (x, offset));
+                any = _mm_or_ps (any, _mm_or_ps (l4, r4));
+            }
+            alignas (16) uint32_t lanes[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), _mm_castps_si128 (_mm_and_ps (any, magnitude)));
+            bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+        }
+#endif
+        for (; k < count; ++k)
         {
             e[k] = std::fabs ((l[k] + r[k]) * ig) + 0.00000001f;
             uint32_t bl, br;
@@ -73,7 +96,7 @@ void CLimiter1176::ProcessBlock (float* left, float* right, int n) noexcept
         {
             // Stops once the envelope rests on its fixed point for a silent input.
             const float x = silentDetectorInput;
-            for (int k = 0; k < count; ++k)
+            for (k = 0; k < count; ++k)
             {
                 const float c = x > env ? attack : release;
                 const float next = (env - x) * c + x;
@@ -84,15 +107,38 @@ void CLimiter1176::ProcessBlock (float* left, float* right, int n) noexcept
             continue;
         }
 
-        for (int k = 0; k < count; ++k)
+        for (k = 0; k + 2 <= count; k += 2)
+        {
+            const float x0 = e[k];
+            env = (env - x0) * (x0 > env ? attack : release) + x0;
+            e[k] = env;
+            const float x1 = e[k + 1];
+            env = (env - x1) * (x1 > env ? attack : release) + x1;
+            e[k + 1] = env;
+        }
+        if (k < count)
         {
             const float x = e[k];
-            const float c = x > env ? attack : release;
-            env = (env - x) * c + x;
+            env = (env - x) * (x > env ? attack : release) + x;
             e[k] = env;
         }
 
-        for (int k = 0; k < count; ++k)
+        k = 0;
+#if defined(__SSE2__)
+        {
+            const __m128 thr4 = _mm_set1_ps (thr), small = _mm_set1_ps (0.00001f);
+            const __m128 one = _mm_set1_ps (1.0f), io4 = _mm_set1_ps (io);
+            for (; k + 4 <= count; k += 4)
+            {
+                // min (1, y) is y < 1 ? y : 1, which is what minps gives with y first.
+                const __m128 y = _mm_div_ps (one, _mm_add_ps (_mm_div_ps (_mm_loadu_ps (e + k), thr4), small));
+                const __m128 gain = _mm_mul_ps (io4, _mm_min_ps (y, one));
+                _mm_storeu_ps (l + k, _mm_mul_ps (_mm_loadu_ps (l + k), gain));
+                _mm_storeu_ps (r + k, _mm_mul_ps (_mm_loadu_ps (r + k), gain));
+            }
+        }
+#endif
+        for (; k < count; ++k)
         {
             const float g = std::min (1.0f, 1.0f / (e[k] / thr + 0.00001f));
             const float gain = io * g;

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     // The block form works in stretches of at most this many samples.
@@ -50,10 +54,23 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
         float* l = left + start;
         float* r = right + start;
 
+        int i = 0;
         if (targetTerm + (g + 0.000001f) * k == g)
         {
             // The gain rests on its fixed point.
-            for (int i = 0; i < count; ++i)
+#if defined(__SSE2__)
+            const __m128 g4 = _mm_set1_ps (g), half = _mm_set1_ps (0.5f);
+            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            for (; i + 4 <= count; i += 4)
+            {
+                const __m128 l4 = _mm_mul_ps (_mm_loadu_ps (l + i), g4);
+                const __m128 r4 = _mm_mul_ps (_mm_loadu_ps (r + i), g4);
+                _mm_storeu_ps (l + i, l4);
+                _mm_storeu_ps (r + i, r4);
+                _mm_storeu_ps (p + i, _mm_and_ps (_mm_mul_ps (_mm_add_ps (l4, r4), half), magnitude));
+            }
+#endif
+            for (; i < count; ++i)
             {
                 l[i] *= g;
                 r[i] *= g;
@@ -62,7 +79,7 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
         }
         else
         {
-            for (int i = 0; i < count; ++i)
+            for (; i < count; ++i)
             {
                 g = targetTerm + (g + 0.000001f) * k;
                 l[i] *= g;
@@ -73,7 +90,7 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
 
         // A zero meter fed zeros stays zero (p is never -0, so neither is the meter).
         uint32_t bits = 0;
-        for (int i = 0; i < count; ++i)
+        for (i = 0; i < count; ++i)
         {
             uint32_t b;
             std::memcpy (&b, p + i, sizeof b);
@@ -82,7 +99,12 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
         if (bits == 0 && pk == 0.0f)
             continue;
 
-        for (int i = 0; i < count; ++i)
+        for (i = 0; i + 2 <= count; i += 2)
+        {
+            pk = p[i] > pk ? p[i] : p[i] + (pk - p[i]) * rc;
+            pk = p[i + 1] > pk ? p[i + 1] : p[i + 1] + (pk - p[i + 1]) * rc;
+        }
+        if (i < count)
             pk = p[i] > pk ? p[i] : p[i] + (pk - p[i]) * rc;
     }
 
