@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     int halfSecond (float sampleRate) noexcept
@@ -196,6 +200,10 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
         const ReadOffset offR = readOffset (nf, st * sp);
         const float frL = offL.fraction, frR = offR.fraction;
 
+        // Four samples may be taken together when none of them reads a slot that an earlier
+        // one of the four writes: both reads of each line lie at least four samples back.
+        const bool fourAtATime = offL.whole <= len - 5 && offR.whole <= len - 5;
+
         for (int k = 0; k < count;)
         {
             int aL = w + offL.whole;
@@ -208,7 +216,30 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
             if (bR >= len) bR -= len;
 
             const int run = std::min ({ count - k, len - w, len - aL, len - bL, len - aR, len - bR });
-            for (int j = 0; j < run; ++j)
+            int j = 0;
+#if defined(__SSE2__)
+            if (fourAtATime)
+            {
+                const __m128 frL4 = _mm_set1_ps (frL), frR4 = _mm_set1_ps (frR), fb4 = _mm_set1_ps (fb);
+                __m128 previous = _mm_set1_ps (oR);
+                for (; j + 4 <= run; j += 4)
+                {
+                    const __m128 la = _mm_loadu_ps (bufL + aL + j), lb = _mm_loadu_ps (bufL + bL + j);
+                    const __m128 ol = _mm_add_ps (la, _mm_mul_ps (frL4, _mm_sub_ps (lb, la)));
+                    const __m128 ra = _mm_loadu_ps (bufR + aR + j), rb = _mm_loadu_ps (bufR + bR + j);
+                    const __m128 orr = _mm_add_ps (ra, _mm_mul_ps (frR4, _mm_sub_ps (rb, ra)));
+                    // Each sample feeds back the right output of the sample before it.
+                    const __m128 fed = _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (orr), 4)), previous);
+                    _mm_storeu_ps (bufL + w + j, _mm_add_ps (_mm_mul_ps (fed, fb4), _mm_loadu_ps (m + k + j)));
+                    _mm_storeu_ps (bufR + w + j, ol);
+                    _mm_storeu_ps (yl + k + j, ol);
+                    _mm_storeu_ps (yr + k + j, orr);
+                    previous = _mm_shuffle_ps (orr, orr, _MM_SHUFFLE (3, 3, 3, 3));
+                }
+                oR = _mm_cvtss_f32 (previous);
+            }
+#endif
+            for (; j < run; ++j)
             {
                 const float oL = bufL[aL + j] + frL * (bufL[bL + j] - bufL[aL + j]);
                 bufL[w + j] = oR * fb + m[k + j];
@@ -248,11 +279,22 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
     if (levelTerm + (sl + 0.000001f) * keep == sl)
     {
         if (! reverbBusy)
-            for (int k = 0; k < count; ++k)
+        {
+            int k = 0;
+#if defined(__SSE2__)
+            const __m128 sl4 = _mm_set1_ps (sl);
+            for (; k + 4 <= count; k += 4)
+            {
+                _mm_storeu_ps (left + k, _mm_add_ps (_mm_loadu_ps (left + k), _mm_mul_ps (_mm_loadu_ps (yl + k), sl4)));
+                _mm_storeu_ps (right + k, _mm_add_ps (_mm_loadu_ps (right + k), _mm_mul_ps (_mm_loadu_ps (yr + k), sl4)));
+            }
+#endif
+            for (; k < count; ++k)
             {
                 left[k] += yl[k] * sl;
                 right[k] += yr[k] * sl;
             }
+        }
     }
     else
     {

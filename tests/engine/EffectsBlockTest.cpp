@@ -283,7 +283,11 @@ namespace
         {
             if (m.first || happens (r, m, 5000))
             {
-                const float level = unit (r), time = unit (r), feedback = chance (r, 30) ? 0.0f : unit (r), spread = unit (r);
+                // Some times of a few samples only, where a sample reads what one just before
+                // it wrote.
+                const float shortTime = static_cast<float> (r.next() % 7) / static_cast<float> (a.delay.lineLeft.length);
+                const float level = unit (r), time = chance (r, 40) ? shortTime : unit (r);
+                const float feedback = chance (r, 30) ? 0.0f : unit (r), spread = chance (r, 30) ? 1.0f : unit (r);
                 for (CPingPongDelay* d : { &a.delay, &b.delay })
                 {
                     d->level = level * level;
