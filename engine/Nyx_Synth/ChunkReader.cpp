@@ -3,20 +3,39 @@
 #include "DataScrambler.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
     // Reads count floats of one channel starting at frame first into dest; returns how many
-    // arrived (a file that ends early leaves the rest of dest as it was).
-    size_t readStretch (std::FILE* f, uint64_t channelStart, int32_t first, float* dest, size_t count,
+    // arrived (a file that ends early leaves the rest of dest as it was). Positioned reads on a
+    // plain descriptor: one system call for the whole stretch, no stream buffer to fill first.
+    size_t readStretch (int fd, uint64_t channelStart, int32_t first, float* dest, size_t count,
                         const Nyx::ChunkSource& source) noexcept
     {
         const uint64_t offset = channelStart + 4u * static_cast<uint64_t> (first);
-        if (offset > static_cast<uint64_t> (INT64_MAX) || fseeko (f, static_cast<off_t> (offset), SEEK_SET) != 0)
+        if (offset > static_cast<uint64_t> (INT64_MAX))
             return 0;
 
-        const size_t got = std::fread (dest, sizeof (float), count, f);
+        auto* bytes = reinterpret_cast<char*> (dest);
+        const size_t wanted = count * sizeof (float);
+        size_t done = 0;
+        while (done < wanted)
+        {
+            const uint64_t at = offset + done;
+            if (at > static_cast<uint64_t> (INT64_MAX))
+                break;
+            const ssize_t r = ::pread (fd, bytes + done, wanted - done, static_cast<off_t> (at));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            done += static_cast<size_t> (r);
+        }
+
+        const size_t got = done / sizeof (float);
         if (source.scrambled && got > 0 && source.key != nullptr)
             Nyx::XorWithKey (dest, got * sizeof (float), Nyx::KeyIndexForFrame (first), source.key);
         return got;
@@ -34,18 +53,18 @@ namespace Nyx
         if (slot.state.load (std::memory_order_acquire) != queuedWord)
             return ChunkResult::stale;
 
-        std::FILE* f = source.path.empty() ? nullptr : std::fopen (source.path.c_str(), "rb");
+        const int fd = source.path.empty() ? -1 : ::open (source.path.c_str(), O_RDONLY | O_CLOEXEC);
 
         uint64_t expected = queuedWord;
         if (! slot.state.compare_exchange_strong (expected, ChunkSlot::Word (request.ticket, ChunkSlot::streaming),
                                                   std::memory_order_acq_rel, std::memory_order_acquire))
         {
-            if (f != nullptr)
-                std::fclose (f);
+            if (fd >= 0)
+                ::close (fd);
             return ChunkResult::stale;
         }
 
-        if (f == nullptr)
+        if (fd < 0)
         {
             slot.state.store (ChunkSlot::Word (request.ticket, ChunkSlot::idle), std::memory_order_release);
             return ChunkResult::cannotOpen;
@@ -61,17 +80,17 @@ namespace Nyx
         if (count > 0 && first >= 0)
         {
             const size_t n = std::min (static_cast<size_t> (count), buffer.channel1.size());
-            readStretch (f, request.dataOffset, first, buffer.channel1.data(), n, source);
+            readStretch (fd, request.dataOffset, first, buffer.channel1.data(), n, source);
 
             if (request.channels == 2)
             {
                 const uint64_t second = request.dataOffset + 4u * static_cast<uint64_t> (request.frames);
                 const size_t n2 = std::min (static_cast<size_t> (count), buffer.channel2.size());
-                readStretch (f, second, first, buffer.channel2.data(), n2, source);
+                readStretch (fd, second, first, buffer.channel2.data(), n2, source);
             }
         }
 
-        std::fclose (f);
+        ::close (fd);
         slot.state.store (ChunkSlot::Word (request.ticket, ChunkSlot::loaded), std::memory_order_release);
         return ChunkResult::loaded;
     }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace
 {
@@ -37,6 +38,14 @@ namespace
         return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
     }
 
+    // The process's kernel time so far: the sample engine's file reads show up here.
+    double processSystemSeconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+    }
+
     int run (const RenderOptions& o)
     {
         double midiLength = 0.0;
@@ -57,7 +66,13 @@ namespace
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
 
+        // Touch every page of the output now: first-touch page faults would otherwise be counted
+        // as the instrument's CPU time.
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear (output.getWritePointer (c), output.getNumSamples());
+
         const double cpuStart = processCpuSeconds();
+        const double systemStart = processSystemSeconds();
 
         for (juce::int64 start = 0; start < totalSamples; start += o.block)
         {
@@ -97,6 +112,7 @@ namespace
         }
 
         const double cpu = processCpuSeconds() - cpuStart;
+        const double system = processSystemSeconds() - systemStart;
         processor.releaseResources();
 
         const juce::File outFile = juce::File::getCurrentWorkingDirectory().getChildFile (o.outPath);
@@ -113,6 +129,7 @@ namespace
         writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples());
         writer.reset();
 
+        std::printf ("of which in the kernel: %.6f\n", system / seconds);
         std::printf ("cpu_seconds_per_audio_second=%.6f\n", cpu / seconds);
         return 0;
     }
