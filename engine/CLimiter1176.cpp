@@ -1,5 +1,7 @@
 #include "CLimiter1176.h"
 
+#include "SilenceCheck.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -63,40 +65,11 @@ void CLimiter1176::ProcessBlock (float* left, float* right, int n) noexcept
         float* l = left + start;
         float* r = right + start;
 
-        // The detector input, and whether the whole stretch is silent.
-        uint32_t bits = 0;
-        int k = 0;
-#if defined(__SSE2__)
-        {
-            const __m128 ig4 = _mm_set1_ps (ig), offset = _mm_set1_ps (0.00000001f);
-            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-            __m128 any = _mm_setzero_ps();
-            for (; k + 4 <= count; k += 4)
-            {
-                const __m128 l4 = _mm_loadu_ps (l + k), r4 = _mm_loadu_ps (r + k);
-                const __m128 x = _mm_and_ps (_mm_mul_ps (_mm_add_ps (l4, r4), ig4), magnitude);
-                _mm_storeu_ps (e + k, _mm_add_ps (x, offset));
-                any = _mm_or_ps (any, _mm_or_ps (l4, r4));
-            }
-            alignas (16) uint32_t lanes[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), _mm_castps_si128 (_mm_and_ps (any, magnitude)));
-            bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-        }
-#endif
-        for (; k < count; ++k)
-        {
-            e[k] = std::fabs ((l[k] + r[k]) * ig) + 0.00000001f;
-            uint32_t bl, br;
-            std::memcpy (&bl, l + k, sizeof bl);
-            std::memcpy (&br, r + k, sizeof br);
-            bits |= (bl | br) & 0x7fffffffu;
-        }
-
-        if (bits == 0 && silenceStaysSilent)
+        if (silenceStaysSilent && l[0] == 0.0f && r[0] == 0.0f && silence::isZero (l, count) && silence::isZero (r, count))
         {
             // Stops once the envelope rests on its fixed point for a silent input.
             const float x = silentDetectorInput;
-            for (k = 0; k < count; ++k)
+            for (int k = 0; k < count; ++k)
             {
                 const float c = x > env ? attack : release;
                 const float next = (env - x) * c + x;
@@ -106,6 +79,23 @@ void CLimiter1176::ProcessBlock (float* left, float* right, int n) noexcept
             }
             continue;
         }
+
+        // The detector input.
+        int k = 0;
+#if defined(__SSE2__)
+        {
+            const __m128 ig4 = _mm_set1_ps (ig), offset = _mm_set1_ps (0.00000001f);
+            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            for (; k + 4 <= count; k += 4)
+            {
+                const __m128 l4 = _mm_loadu_ps (l + k), r4 = _mm_loadu_ps (r + k);
+                const __m128 x = _mm_and_ps (_mm_mul_ps (_mm_add_ps (l4, r4), ig4), magnitude);
+                _mm_storeu_ps (e + k, _mm_add_ps (x, offset));
+            }
+        }
+#endif
+        for (; k < count; ++k)
+            e[k] = std::fabs ((l[k] + r[k]) * ig) + 0.00000001f;
 
         for (k = 0; k + 2 <= count; k += 2)
         {

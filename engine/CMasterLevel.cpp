@@ -1,5 +1,6 @@
 #include "CMasterLevel.h"
 
+#include "SilenceCheck.h"
 #include "TimeConstant.h"
 
 #include <algorithm>
@@ -54,27 +55,45 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
         float* l = left + start;
         float* r = right + start;
 
+        const bool settled = targetTerm + (g + 0.000001f) * k == g;
+
+        // A resting gain that is finite and not negative keeps a silent stretch as it is
+        // (each zero keeps its sign), and a zero meter fed zeros stays zero.
+        if (settled && pk == 0.0f && l[0] == 0.0f && r[0] == 0.0f && g >= 0.0f && std::isfinite (g)
+            && silence::isZero (l, count) && silence::isZero (r, count))
+            continue;
+
         int i = 0;
-        if (targetTerm + (g + 0.000001f) * k == g)
+        uint32_t bits = 0;
+        if (settled)
         {
             // The gain rests on its fixed point.
 #if defined(__SSE2__)
             const __m128 g4 = _mm_set1_ps (g), half = _mm_set1_ps (0.5f);
             const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            __m128 any = _mm_setzero_ps();
             for (; i + 4 <= count; i += 4)
             {
                 const __m128 l4 = _mm_mul_ps (_mm_loadu_ps (l + i), g4);
                 const __m128 r4 = _mm_mul_ps (_mm_loadu_ps (r + i), g4);
                 _mm_storeu_ps (l + i, l4);
                 _mm_storeu_ps (r + i, r4);
-                _mm_storeu_ps (p + i, _mm_and_ps (_mm_mul_ps (_mm_add_ps (l4, r4), half), magnitude));
+                const __m128 p4 = _mm_and_ps (_mm_mul_ps (_mm_add_ps (l4, r4), half), magnitude);
+                _mm_storeu_ps (p + i, p4);
+                any = _mm_or_ps (any, p4);
             }
+            alignas (16) uint32_t lanes[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), _mm_castps_si128 (any));
+            bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
 #endif
             for (; i < count; ++i)
             {
                 l[i] *= g;
                 r[i] *= g;
                 p[i] = std::fabs ((l[i] + r[i]) * 0.5f);
+                uint32_t b;
+                std::memcpy (&b, p + i, sizeof b);
+                bits |= b;
             }
         }
         else
@@ -85,17 +104,13 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
                 l[i] *= g;
                 r[i] *= g;
                 p[i] = std::fabs ((l[i] + r[i]) * 0.5f);
+                uint32_t b;
+                std::memcpy (&b, p + i, sizeof b);
+                bits |= b;
             }
         }
 
         // A zero meter fed zeros stays zero (p is never -0, so neither is the meter).
-        uint32_t bits = 0;
-        for (i = 0; i < count; ++i)
-        {
-            uint32_t b;
-            std::memcpy (&b, p + i, sizeof b);
-            bits |= b;
-        }
         if (bits == 0 && pk == 0.0f)
             continue;
 

@@ -1,6 +1,13 @@
 #include "CMutingSystem.h"
 
+#include "SilenceCheck.h"
+
 #include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
 
 CMutingSystem::CMutingSystem (float sampleRate) noexcept
     : step (1.0f / (sampleRate * 0.05f)),
@@ -91,6 +98,19 @@ void CMutingSystem::ProcessBlock (float* left, float* right, int n) noexcept
         left[i] *= g;
         right[i] *= g;
     }
+    // Past the fade-in a finite gain that is not negative keeps silence as it is.
+    if (i < n && left[i] == 0.0f && right[i] == 0.0f && g >= 0.0f && std::isfinite (g) && silence::isZero (left + i, n - i)
+        && silence::isZero (right + i, n - i))
+        i = n;
+
+#if defined(__SSE2__)
+    const __m128 g4 = _mm_set1_ps (g);
+    for (; i + 4 <= n; i += 4)
+    {
+        _mm_storeu_ps (left + i, _mm_mul_ps (_mm_loadu_ps (left + i), g4));
+        _mm_storeu_ps (right + i, _mm_mul_ps (_mm_loadu_ps (right + i), g4));
+    }
+#endif
     for (; i < n; ++i)
     {
         left[i] *= g;

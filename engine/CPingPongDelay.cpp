@@ -1,5 +1,6 @@
 #include "CPingPongDelay.h"
 
+#include "SilenceCheck.h"
 #include "TimeConstant.h"
 
 #include <algorithm>
@@ -158,20 +159,10 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
     float st = smoothedTime;
     float sl = smoothedLevel;
 
-    float m[stretchLimit];
-    uint32_t bits = 0;
-    for (int k = 0; k < count; ++k)
-    {
-        m[k] = (left[k] + right[k]) * 0.5f;
-        uint32_t b;
-        std::memcpy (&b, &m[k], sizeof b);
-        bits |= b & 0x7fffffffu;
-    }
-
     // Empty lines, no feedback sample pending and silent input: every read and write is an
     // exact zero, so only the smoothers and the write position move.
-    if (bits == 0 && zeroWrites >= len && outRight == 0.0f && std::isfinite (fb)
-        && std::isfinite (sl) && std::isfinite (levelTerm))
+    if (zeroWrites >= len && outRight == 0.0f && std::isfinite (fb) && std::isfinite (sl)
+        && std::isfinite (levelTerm) && silence::monoInputIsZero (left, right, count))
     {
         if ((st - target) * tc + target != st)
             for (int k = 0; k < count; ++k)
@@ -187,6 +178,18 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
         lineLeft.writeIndex = lineRight.writeIndex = static_cast<int> ((static_cast<long long> (w) + count) % len);
         zeroWrites = std::min (zeroWrites, linesEmpty - count) + count;
         return count;
+    }
+
+    float m[stretchLimit];
+    {
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128 half = _mm_set1_ps (0.5f);
+        for (; k + 4 <= count; k += 4)
+            _mm_storeu_ps (m + k, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (left + k), _mm_loadu_ps (right + k)), half));
+#endif
+        for (; k < count; ++k)
+            m[k] = (left[k] + right[k]) * 0.5f;
     }
 
     float yl[stretchLimit], yr[stretchLimit];

@@ -1,5 +1,7 @@
 #include "CymbalEQClass.h"
 
+#include "SilenceCheck.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,18 +15,6 @@ namespace
 {
     // The vector form adds the equalised cymbals to the mix in stretches of this many samples.
     constexpr int stretchLimit = 256;
-
-    bool isZero (const float* x, int n) noexcept
-    {
-        uint32_t bits = 0;
-        for (int k = 0; k < n; ++k)
-        {
-            uint32_t b;
-            std::memcpy (&b, x + k, sizeof b);
-            bits |= b & 0x7fffffffu;
-        }
-        return bits == 0;
-    }
 
     bool isFinite (const CymbalEQClass::StereoSVF12& f) noexcept
     {
@@ -106,7 +96,7 @@ void CymbalEQClass::ProcessBlock (float* left, float* right, const float* cymbal
 
     // Filters at rest fed silence stay at rest and put out zeros: only the inputs and high
     // outputs the step would have written (zeros) need setting.
-    if (FiltersAtRest() && isZero (cymbalLeft, n) && isZero (cymbalRight, n))
+    if (FiltersAtRest() && silence::isZero (cymbalLeft, n) && silence::isZero (cymbalRight, n))
     {
         midBand.inLeft = midBand.inRight = midBand.highLeft = midBand.highRight = 0.0f;
         hiPass.inLeft = hiPass.inRight = hiPass.highLeft = hiPass.highRight = 0.0f;

@@ -1,5 +1,7 @@
 #include "FX_Reverb.h"
 
+#include "SilenceCheck.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,19 +47,6 @@ namespace
     }
 #endif
 
-    // True when (left + right) x 0.5, the reverb's input, is exactly zero throughout.
-    bool monoInputIsZero (const float* left, const float* right, int count) noexcept
-    {
-        uint32_t bits = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            const float s = (left[k] + right[k]) * 0.5f;
-            uint32_t b;
-            std::memcpy (&b, &s, sizeof b);
-            bits |= b & 0x7fffffffu;
-        }
-        return bits == 0;
-    }
 }
 
 FX_Reverb::FX_Reverb (float sampleRate)
@@ -226,7 +215,7 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
             while (i + silent < n)
             {
                 const int count = std::min (stretchLimit, n - i - silent);
-                if (! monoInputIsZero (left + i + silent, right + i + silent, count))
+                if (! silence::monoInputIsZero (left + i + silent, right + i + silent, count))
                     break;
                 silent += count;
             }
