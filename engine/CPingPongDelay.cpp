@@ -275,7 +275,7 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
         smoothedTime = st;
     }
 
-    outLeft = yl[count - 1];
+    outLeft = bufR[w == 0 ? len - 1 : w - 1];   // the right line's newest sample is the last left output
     outRight = oR;
     lineLeft.writeIndex = lineRight.writeIndex = w;
 
