@@ -11,6 +11,8 @@
 #include "RandomSource.h"
 #include "TimeConstant.h"
 
+#include "support/RealtimeCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -521,4 +523,58 @@ TEST (EffectsBlock, PrepareBlockRefusesBlocksWhileAMuteChangeIsQueued)
     }
     ASSERT_EQ (applied, 1);
     EXPECT_TRUE (muting.PrepareBlock()) << "nothing queued once the change has run";
+}
+
+TEST (EffectsBlock, BlockChainNeitherAllocatesNorLocks)
+{
+    if (! rtcheck::available())
+        GTEST_SKIP() << "the real-time check is compiled out in sanitizer builds";
+
+    const float rate = 48000.0f;
+    CymbalEQClass eq (rate);
+    CLimiter1176 limiter (rate);
+    CPingPongDelay delay (rate);
+    FX_Reverb reverb (rate);
+    CMasterLevel level (rate);
+    CMutingSystem muting (rate);
+    delay.level = 0.5f;
+    delay.time = 0.3f;
+    delay.feedback = 0.5f;
+    RandomSource random (9);
+    std::vector<float> l (1000), r (1000), cl (1000), cr (1000);
+
+    rtcheck::reset();
+    {
+        rtcheck::ScopedRealtime realtime;
+        for (int block = 0; block < 300; ++block)
+        {
+            // Sound, then silence, so that both the full and the skipping paths run.
+            const float amplitude = block % 100 < 50 ? 1.0f : 0.0f;
+            for (size_t i = 0; i < l.size(); ++i)
+            {
+                l[i] = noise (random) * amplitude;
+                r[i] = noise (random) * amplitude;
+                cl[i] = noise (random) * amplitude;
+                cr[i] = noise (random) * amplitude;
+            }
+            if (block % 40 == 0)
+            {
+                reverb.requestResize (0.5f + static_cast<float> (block % 3) * 0.5f);
+                delay.requestClear();
+            }
+            reverb.applyPendingRequests();
+            delay.applyPendingRequests();
+
+            const int n = 1 + block % 1000;
+            const bool blockwise = muting.PrepareBlock();
+            ASSERT_TRUE (blockwise);
+            eq.ProcessBlock (l.data(), r.data(), cl.data(), cr.data(), n);
+            limiter.ProcessBlock (l.data(), r.data(), n);
+            delay.ProcessBlock (l.data(), r.data(), n, reverb.isBusy());
+            reverb.ProcessBlock (l.data(), r.data(), n);
+            level.ProcessBlock (l.data(), r.data(), n);
+            muting.ProcessBlock (l.data(), r.data(), n);
+        }
+    }
+    EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();
 }
