@@ -68,13 +68,14 @@ namespace
     // zero in every lane, so the output is a signed zero and only the clipper's sign matters.
     enum class Mode { Live, LiveNoClick, Idle, Silent };
 
-    // One sample of a lane group. With the percussion in lane 0, that lane's filter input is
-    // the carrier output and its gain the percussion gain; its oscillator lane runs idle.
+    // The filter input of one sample of a lane group: oscillator, noise and click. With the
+    // percussion in lane 0, that lane's input is the carrier output; its oscillator lane runs
+    // idle.
     template <Mode mode, bool plain, bool percussionInLane0>
-    [[gnu::always_inline]] inline __m128 StepGroup (LaneGroup& g, __m128 n, const float* ampRow, const float* clickRow,
-                             const float* carrier, const float* percussionGain) noexcept
+    [[gnu::always_inline]] inline __m128 GroupInput (LaneGroup& g, __m128 n, const float* ampRow, const float* clickRow,
+                                                    const float* carrier) noexcept
     {
-        __m128 eC, gain;
+        __m128 eC;
 
         if (mode == Mode::Live || mode == Mode::LiveNoClick)
         {
@@ -91,13 +92,11 @@ namespace
                 eC = _mm_setzero_ps();
             }
             g.increment = Increment (g, eA);
-            gain = _mm_mul_ps (eA, g.volume);
         }
         else
         {
             eC = _mm_setzero_ps();
             g.increment = g.idleIncrement;
-            gain = g.idleGain;
         }
 
         g.phase = Wrap (_mm_add_ps (g.phase, g.increment));
@@ -106,14 +105,30 @@ namespace
         // With the click envelopes idle the click term is a signed zero; under the plain settings
         // the filter cannot tell the input with it from the input without it (PlainFilterSettings).
         const __m128 sum = _mm_add_ps (_mm_mul_ps (t, g.tone), _mm_mul_ps (n, g.noise));
-        __m128 x = mode != Mode::Live && plain ? sum : _mm_add_ps (sum, _mm_mul_ps (_mm_mul_ps (eC, n), g.click));
+        const __m128 x = mode != Mode::Live && plain ? sum : _mm_add_ps (sum, _mm_mul_ps (_mm_mul_ps (eC, n), g.click));
 
-        if (percussionInLane0)
+        return percussionInLane0 ? _mm_move_ss (x, _mm_load_ss (carrier)) : x;
+    }
+
+    // The output of one sample of a lane group from its filter input: filter, clipper and gain.
+    // With the percussion in lane 0, that lane's gain is the percussion gain.
+    template <Mode mode, bool plain, bool percussionInLane0>
+    [[gnu::always_inline]] inline __m128 GroupOutput (LaneGroup& g, __m128 x, const float* ampRow, const float* percussionGain) noexcept
+    {
+        __m128 gain;
+
+        if (mode == Mode::Live || mode == Mode::LiveNoClick)
         {
-            x = _mm_move_ss (x, _mm_load_ss (carrier));
-            if (mode != Mode::Silent)
-                gain = _mm_move_ss (gain, _mm_load_ss (percussionGain));
+            const __m128 vA = _mm_load_ps (ampRow);
+            gain = _mm_mul_ps (_mm_mul_ps (vA, vA), g.volume);
         }
+        else
+        {
+            gain = g.idleGain;
+        }
+
+        if (percussionInLane0 && mode != Mode::Silent)
+            gain = _mm_move_ss (gain, _mm_load_ss (percussionGain));
 
         // CLowPass4::Process. The plain form leaves out the feedback terms, which are zero; see
         // PlainFilterSettings for when that is bit-exact.
@@ -153,69 +168,187 @@ namespace
         return _mm_mul_ps (y, gain);
     }
 
-    // Out of line, one function per combination, so each loop gets the registers to itself.
+    using Rings = DrumBlockRenderer::Rings;
+    using ChainState = DrumBlockRenderer::ChainState;
+    constexpr int ringMask = DrumBlockRenderer::ringSize - 1;
+
+    // The serial chains for the sample at `position`: the five noise draws, and the carrier's
+    // eight sub-steps the way COversampledOsc::Step takes them. The step is at least 0.1 Hz
+    // over a positive finite rate, so the phase only grows: when the eighth sub-step is still
+    // at most 1, no sub-step wrapped and the plain sums are exactly the phases. Otherwise the
+    // sample is taken again with the wraps.
+    [[gnu::always_inline]] inline void ChainSample (Rings& r, ChainState& c, int position) noexcept
+    {
+        const int at = position & ringMask, slot = position & 7;
+
+        uint64_t* row = r.noiseStates[at];
+        row[DrumBlockRenderer::drumLane[0]] = c.noise.advance();
+        row[DrumBlockRenderer::drumLane[1]] = c.noise.advance();
+        row[DrumBlockRenderer::drumLane[2]] = c.noise.advance();
+        row[DrumBlockRenderer::drumLane[3]] = c.noise.advance();
+        row[DrumBlockRenderer::drumLane[4]] = c.noise.advance();
+
+        const float increment = r.carrierIncrement[at];
+        float q = c.carrierPhase;
+        for (int k = 0; k < COversampledOsc::oversampling; ++k)
+        {
+            q += increment;
+            r.carrierPhases[k][slot] = q;
+        }
+
+        if (__builtin_expect (c.rising && q <= 1.0f, 1))
+        {
+            c.carrierPhase = q;
+            return;
+        }
+
+        float phase = c.carrierPhase;
+        for (int k = 0; k < COversampledOsc::oversampling; ++k)
+        {
+            phase += increment;
+            if (phase > 1.0f)
+                phase -= 1.0f;
+            r.carrierPhases[k][slot] = phase;
+        }
+        c.carrierPhase = phase;
+    }
+
+    // The averaged carrier output of the four samples from `position` (a multiple of four).
+    inline void CarrierOutputs (Rings& r, int position, __m128 outputScale) noexcept
+    {
+        const int slot = position & 7;
+        __m128 sum = _mm_setzero_ps();
+        for (int k = 0; k < COversampledOsc::oversampling; ++k)
+            sum = _mm_add_ps (sum, Triangle (_mm_load_ps (r.carrierPhases[k] + slot)));
+        _mm_store_ps (r.carrierOut + (position & ringMask), _mm_mul_ps (sum, outputScale));
+    }
+
+    // Closes a group of four chained samples from `position`. The outputs are summed one group
+    // late: by then the scalar phase stores have reached memory and the vector loads read them
+    // without waiting for the stores to retire.
+    [[gnu::always_inline]] inline void FinishChainGroup (Rings& r, ChainState& c, int position, __m128 outputScale) noexcept
+    {
+        if (c.pendingOutput >= 0)
+            CarrierOutputs (r, c.pendingOutput, outputScale);
+        c.pendingOutput = position;
+    }
+
+    struct LaneInputs
+    {
+        Rings* rings;
+        int ringStart;  // ring position of the chunk's first sample
+        const float (*ampOut)[8];
+        const float (*clickOut)[8];
+        float (*voiceOut)[8];
+        int chainStart, chainCount;  // chain positions to take along, a multiple of four of them
+        __m128 outputScale;
+    };
+
+    // The filter inputs of sample i of the chunk, into its voice output row.
     template <Mode modeA, Mode modeB, bool plain>
-    [[gnu::noinline]] void RunLanes (LaneGroup& groupA, LaneGroup& groupB, const uint64_t (*noiseStates)[8], const float (*ampOut)[8],
-                   const float (*clickOut)[8], float (*voiceOut)[8], const float* carrierOut,
-                   const float* percussionGain, int count) noexcept
+    [[gnu::always_inline]] inline void InputsSample (LaneGroup& a, LaneGroup& b, const LaneInputs& in, const uint64_t (*noiseStates)[6],
+                                                    const float* carrierOut, int i) noexcept
+    {
+        const auto* states = reinterpret_cast<const __m128i*> (noiseStates[i]);
+        const __m128 statesB = _mm_castsi128_ps (_mm_load_si128 (states + 2));
+        const __m128 nA = NoiseFromStates (_mm_castsi128_ps (_mm_load_si128 (states)),
+                                           _mm_castsi128_ps (_mm_load_si128 (states + 1)));
+        const __m128 nB = NoiseFromStates (statesB, statesB);
+
+        _mm_store_ps (in.voiceOut[i], GroupInput<modeA, plain, false> (a, nA, in.ampOut[i], in.clickOut[i], nullptr));
+        _mm_store_ps (in.voiceOut[i] + 4, GroupInput<modeB, plain, true> (b, nB, in.ampOut[i] + 4, in.clickOut[i] + 4, carrierOut + i));
+    }
+
+    // The filter inputs of a chunk, with the serial chains of later samples interleaved sample
+    // by sample: the two are independent, so the core runs the carrier's dependent chain
+    // alongside the oscillators instead of after them. The filters follow in a loop of their
+    // own (RunFilters): together the two would need more registers than there are. Out of
+    // line, one function per combination, so each loop gets the registers to itself.
+    template <Mode modeA, Mode modeB, bool plain>
+    [[gnu::noinline]] void RunInputs (LaneGroup& groupA, LaneGroup& groupB, ChainState& chain, const LaneInputs& in, int count) noexcept
     {
         // Local copies, so the compiler may keep the recurrences in registers.
         LaneGroup a = groupA, b = groupB;
+        ChainState c = chain;
+
+        Rings& r = *in.rings;
+        const uint64_t (*noiseStates)[6] = r.noiseStates + in.ringStart;
+        const float* carrierOut = r.carrierOut + in.ringStart;
+
+        int i = 0;
+        for (; i < in.chainCount; i += 4)
+        {
+            const int position = in.chainStart + i;
+            ChainSample (r, c, position);
+            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i);
+            ChainSample (r, c, position + 1);
+            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i + 1);
+            ChainSample (r, c, position + 2);
+            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i + 2);
+            ChainSample (r, c, position + 3);
+            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i + 3);
+            FinishChainGroup (r, c, position, in.outputScale);
+        }
+
+        for (; i < count; ++i)
+            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i);
+
+        groupA = a;
+        groupB = b;
+        chain = c;
+    }
+
+    // The filters, clippers and gains of a chunk, from the inputs in the voice output rows.
+    template <Mode modeA, Mode modeB, bool plain>
+    [[gnu::noinline]] void RunFilters (LaneGroup& groupA, LaneGroup& groupB, const LaneInputs& in, int count) noexcept
+    {
+        LaneGroup a = groupA, b = groupB;
+        const float* percussionGain = in.rings->percussionGain + in.ringStart;
+        float (*voiceOut)[8] = in.voiceOut;
 
         for (int i = 0; i < count; ++i)
         {
-            const auto* states = reinterpret_cast<const __m128i*> (noiseStates[i]);
-            const __m128 statesB = _mm_castsi128_ps (_mm_load_si128 (states + 2));
-            const __m128 nA = NoiseFromStates (_mm_castsi128_ps (_mm_load_si128 (states)),
-                                               _mm_castsi128_ps (_mm_load_si128 (states + 1)));
-            const __m128 nB = NoiseFromStates (statesB, statesB);
-
-            _mm_store_ps (voiceOut[i], StepGroup<modeA, plain, false> (a, nA, ampOut[i], clickOut[i], nullptr, nullptr));
-            _mm_store_ps (voiceOut[i] + 4, StepGroup<modeB, plain, true> (b, nB, ampOut[i] + 4, clickOut[i] + 4,
-                                                                          carrierOut + i, percussionGain + i));
+            const __m128 xA = _mm_load_ps (voiceOut[i]), xB = _mm_load_ps (voiceOut[i] + 4);
+            _mm_store_ps (voiceOut[i], GroupOutput<modeA, plain, false> (a, xA, in.ampOut[i], nullptr));
+            _mm_store_ps (voiceOut[i] + 4, GroupOutput<modeB, plain, true> (b, xB, in.ampOut[i] + 4, percussionGain + i));
         }
 
         groupA = a;
         groupB = b;
     }
 
-    struct LaneInputs
-    {
-        const uint64_t (*noiseStates)[8];
-        const float (*ampOut)[8];
-        const float (*clickOut)[8];
-        float (*voiceOut)[8];
-        const float* carrierOut;
-        const float* percussionGain;
-    };
-
     template <Mode modeA, Mode modeB, bool plain>
-    void Run (LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
+    void Run (LaneGroup& a, LaneGroup& b, ChainState& chain, const LaneInputs& in, int count, bool inputs) noexcept
     {
-        RunLanes<modeA, modeB, plain> (a, b, in.noiseStates, in.ampOut, in.clickOut, in.voiceOut, in.carrierOut, in.percussionGain, count);
+        if (inputs)
+            RunInputs<modeA, modeB, plain> (a, b, chain, in, count);
+        else
+            RunFilters<modeA, modeB, plain> (a, b, in, count);
     }
 
     template <bool plain, Mode modeA>
-    void RunLanes (Mode modeB, LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
+    void RunLanes (Mode modeB, LaneGroup& a, LaneGroup& b, ChainState& chain, const LaneInputs& in, int count, bool inputs) noexcept
     {
         switch (modeB)
         {
-            case Mode::Live:        Run<modeA, Mode::Live, plain> (a, b, in, count); break;
-            case Mode::LiveNoClick: Run<modeA, Mode::LiveNoClick, plain> (a, b, in, count); break;
-            case Mode::Idle:        Run<modeA, Mode::Idle, plain> (a, b, in, count); break;
-            case Mode::Silent:      Run<modeA, Mode::Silent, plain> (a, b, in, count); break;
+            case Mode::Live:        Run<modeA, Mode::Live, plain> (a, b, chain, in, count, inputs); break;
+            case Mode::LiveNoClick: Run<modeA, Mode::LiveNoClick, plain> (a, b, chain, in, count, inputs); break;
+            case Mode::Idle:        Run<modeA, Mode::Idle, plain> (a, b, chain, in, count, inputs); break;
+            case Mode::Silent:      Run<modeA, Mode::Silent, plain> (a, b, chain, in, count, inputs); break;
         }
     }
 
+    // Runs the inputs (with the chains) or the filters of a chunk, by the groups' modes.
     template <bool plain>
-    void RunLanes (Mode modeA, Mode modeB, LaneGroup& a, LaneGroup& b, const LaneInputs& in, int count) noexcept
+    void RunLanes (Mode modeA, Mode modeB, LaneGroup& a, LaneGroup& b, ChainState& chain, const LaneInputs& in, int count,
+                   bool inputs) noexcept
     {
         switch (modeA)
         {
-            case Mode::Live:        RunLanes<plain, Mode::Live> (modeB, a, b, in, count); break;
-            case Mode::LiveNoClick: RunLanes<plain, Mode::LiveNoClick> (modeB, a, b, in, count); break;
-            case Mode::Idle:        RunLanes<plain, Mode::Idle> (modeB, a, b, in, count); break;
-            case Mode::Silent:      RunLanes<plain, Mode::Silent> (modeB, a, b, in, count); break;
+            case Mode::Live:        RunLanes<plain, Mode::Live> (modeB, a, b, chain, in, count, inputs); break;
+            case Mode::LiveNoClick: RunLanes<plain, Mode::LiveNoClick> (modeB, a, b, chain, in, count, inputs); break;
+            case Mode::Idle:        RunLanes<plain, Mode::Idle> (modeB, a, b, chain, in, count, inputs); break;
+            case Mode::Silent:      RunLanes<plain, Mode::Silent> (modeB, a, b, chain, in, count, inputs); break;
         }
     }
 
@@ -462,23 +595,16 @@ void DrumBlockRenderer::RenderEnvelope (CADenv& envelope, float (*out)[lanes], b
     columnZero[lane] = false;
 }
 
-float DrumBlockRenderer::CarrierSampleWithWraps (float phase, float increment, int i) noexcept
+void DrumBlockRenderer::PreparePiece (PercussionModule& p, int start, int count) noexcept
 {
-    for (int k = 0; k < COversampledOsc::oversampling; ++k)
-    {
-        phase += increment;
-        if (phase > 1.0f)
-            phase -= 1.0f;
-        carrierPhases[k][i] = phase;
-    }
-    return phase;
-}
+    const int at = start & (ringSize - 1);
 
-void DrumBlockRenderer::RunSerialChains (PercussionModule& p, RandomSource& noiseSource, int count) noexcept
-{
+    // An envelope idle at the start of a piece stays idle to the end of the block.
     const bool envelopeLive = p.ampEnv.state != CADenv::Idle;
     if (envelopeLive)
         p.ampEnv.RenderValues (percussionEnv, 1, count);
+    else
+        percussionIdleFrom = std::min (percussionIdleFrom, start);
 
     // The modulator: one step per output sample. With a non-negative step the phase only
     // grows, so when the fourth of a run of steps is still at most 1 none of them wrapped.
@@ -514,78 +640,64 @@ void DrumBlockRenderer::RunSerialChains (PercussionModule& p, RandomSource& nois
     }
 
     // Carrier step and gain per sample, four samples at a time; the padding past count
-    // computes values nobody reads.
-    const int padded = (count + 3) & ~3;
-    {
-        const __m128 bend = Splat (p.bend), pitch = Splat (p.pitch), fmAmount = Splat (p.fmAmount);
-        const __m128 invRate = Splat (p.carrier.invRate), volume = Splat (p.volume);
+    // computes values nobody reads. Whether every step lies in 0..1 (a NaN does not) decides
+    // below whether the carrier's phases, and so its outputs, are known to stay bounded.
+    const __m128 bend = Splat (p.bend), pitch = Splat (p.pitch), fmAmount = Splat (p.fmAmount);
+    const __m128 invRate = Splat (p.carrier.invRate), volume = Splat (p.volume);
+    __m128 stepsInRange = _mm_castsi128_ps (_mm_set1_epi32 (-1));
 
-        for (int i = 0; i < padded; i += 4)
-        {
-            const __m128 m = Triangle (_mm_load_ps (modulatorPhase + i));
-            const __m128 fm = _mm_add_ps (_mm_mul_ps (_mm_add_ps (m, Splat (0.5f)), fmAmount), Splat (1.0f));
-            const __m128 v = envelopeLive ? _mm_load_ps (percussionEnv + i) : _mm_setzero_ps();
-            const __m128 e = _mm_mul_ps (v, v);
-            const __m128 f = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (e, bend), bend), Splat (1.0f)), pitch), fm);
-            _mm_store_ps (carrierIncrement + i, _mm_mul_ps (_mm_max_ps (f, Splat (0.1f)), invRate));
-            _mm_store_ps (percussionGain + i, _mm_mul_ps (_mm_mul_ps (volume, e), e));
-        }
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m128 m = Triangle (_mm_load_ps (modulatorPhase + i));
+        const __m128 fm = _mm_add_ps (_mm_mul_ps (_mm_add_ps (m, Splat (0.5f)), fmAmount), Splat (1.0f));
+        const __m128 v = envelopeLive ? _mm_load_ps (percussionEnv + i) : _mm_setzero_ps();
+        const __m128 e = _mm_mul_ps (v, v);
+        const __m128 f = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (e, bend), bend), Splat (1.0f)), pitch), fm);
+        const __m128 step = _mm_mul_ps (_mm_max_ps (f, Splat (0.1f)), invRate);
+        _mm_store_ps (rings.carrierIncrement + at + i, step);
+        _mm_store_ps (rings.percussionGain + at + i, _mm_mul_ps (_mm_mul_ps (volume, e), e));
+
+        const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (step, _mm_setzero_ps()), _mm_cmple_ps (step, Splat (1.0f)));
+        const int valid = std::min (4, count - i);
+        const __m128 padding = _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (valid - 1)));
+        stepsInRange = _mm_and_ps (stepsInRange, _mm_or_ps (inRange, padding));
     }
 
-    // The carrier's eight sub-steps per sample are one dependent chain. The step is at least
-    // 0.1 Hz over a positive finite rate, so the phase only grows: when the eighth sub-step is
-    // still at most 1, no sub-step wrapped and the plain sums are exactly the phases.
-    // The drums' noise draws, another chain, share the loop so the two overlap in the core.
+    // From a phase in 0..1, a step in 0..1 leads to a phase in 0..2 and, wrapped, back to 0..1.
+    carrierInRange = carrierInRange && AllLanes (stepsInRange);
+    if (carrierInRange)
+        carrierInRangeUntil = start + count;
+}
+
+void DrumBlockRenderer::PrepareThrough (PercussionModule& p, int target) noexcept
+{
+    while (prepared < target)
     {
-        const float invRate = p.carrier.invRate;
-        const bool rising = invRate > 0.0f && invRate <= std::numeric_limits<float>::max();
-        float phase = p.carrier.phase;
+        // A piece starts on a multiple of four (or at the block's last samples) and ends at
+        // the ring's end at the latest, so its four-wide writes stay inside the ring.
+        const int count = std::min ({ target - prepared, chunkSize, ringSize - (prepared & (ringSize - 1)) });
+        PreparePiece (p, prepared, count);
+        prepared += count;
+    }
+}
 
-        // A local copy keeps the generator in a register: the stores cannot alias it.
-        RandomSource noise = noiseSource;
-
-        for (int i = 0; i < count; ++i)
-        {
-            uint64_t* row = noiseStates[i];
-            row[drumLane[0]] = noise.advance();
-            row[drumLane[1]] = noise.advance();
-            row[drumLane[2]] = noise.advance();
-            row[drumLane[3]] = noise.advance();
-            row[drumLane[4]] = noise.advance();
-
-            const float increment = carrierIncrement[i];
-            float q = phase;
-            for (int k = 0; k < COversampledOsc::oversampling; ++k)
-            {
-                q += increment;
-                carrierPhases[k][i] = q;
-            }
-
-            phase = rising && q <= 1.0f ? q : CarrierSampleWithWraps (phase, increment, i);
-        }
-
-        noiseSource = noise;
-        p.carrier.phase = phase;
-        p.carrier.increment = carrierIncrement[count - 1];
+void DrumBlockRenderer::ChainThrough (ChainState& chain, int target, int numSamples) noexcept
+{
+    const __m128 outputScale = Splat (carrierOutputScale);
+    while (chained < target)
+    {
+        const int count = std::min (4, target - chained);
+        for (int j = 0; j < count; ++j)
+            ChainSample (rings, chain, chained + j);
+        FinishChainGroup (rings, chain, chained, outputScale);
+        chained += count;
     }
 
-    // The carrier output, and whether it stays within the plain filter's bound (a NaN fails).
+    // At the block's end the last group's outputs are summed at once.
+    if (chained == numSamples && chain.pendingOutput >= 0)
     {
-        const __m128 outputScale = Splat (p.carrier.outputScale);
-        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        __m128 outOfBound = _mm_setzero_ps();
-
-        for (int i = 0; i < padded; i += 4)
-        {
-            __m128 sum = _mm_setzero_ps();
-            for (int k = 0; k < COversampledOsc::oversampling; ++k)
-                sum = _mm_add_ps (sum, Triangle (_mm_load_ps (carrierPhases[k] + i)));
-            const __m128 out = _mm_mul_ps (sum, outputScale);
-            _mm_store_ps (carrierOut + i, out);
-            outOfBound = _mm_or_ps (outOfBound, _mm_cmpnle_ps (_mm_and_ps (out, absMask), Splat (plainBound)));
-        }
-        p.carrier.output = carrierOut[count - 1];
-        carrierBounded = _mm_movemask_ps (outOfBound) == 0;
+        CarrierOutputs (rings, chain.pendingOutput, outputScale);
+        chain.pendingOutput = -1;
     }
 }
 
@@ -609,15 +721,35 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
     pan.left[CTamber::percussionIndex] = t.percussion->panLeft;
     pan.right[CTamber::percussionIndex] = t.percussion->panRight;
 
+    PercussionModule& p = *t.percussion;
+    const float carrierRate = p.carrier.invRate;
+    ChainState chain { t.randomSource, p.carrier.phase,
+                       carrierRate > 0.0f && carrierRate <= std::numeric_limits<float>::max(), -1 };
+
+    prepared = chained = 0;
+    percussionIdleFrom = std::numeric_limits<int>::max();
+    carrierInRange = p.carrier.phase >= 0.0f && p.carrier.phase <= 1.0f;
+    carrierInRangeUntil = 0;
+    carrierOutputScale = p.carrier.outputScale;
+
+    // The percussion draws no noise, so the drums' draws keep their order however the
+    // chains and the lanes interleave.
+    PrepareThrough (p, std::min (numSamples, chainLead));
+    ChainThrough (chain, std::min (numSamples, chainLead), numSamples);
+
     for (int done = 0; done < numSamples;)
     {
         const int count = std::min (chunkSize, numSamples - done);
+
+        // The chains reach this far while the lanes run the chunk.
+        const int chainTarget = std::min (numSamples, done + count + chainLead);
+        PrepareThrough (p, chainTarget);
 
         bool idleA = true;
         for (int d = 0; d < 4; ++d)
             idleA = idleA && EnvelopesIdle (*t.modules[static_cast<size_t> (d)]);
         const bool idleB = EnvelopesIdle (*t.modules[4]);
-        const bool percussionIdle = t.percussion->ampEnv.state == CADenv::Idle;
+        const bool percussionIdle = percussionIdleFrom <= done;
 
         // Taken before the envelopes render the chunk: an envelope idle at its start stays so.
         bool clicksIdleA = true;
@@ -635,30 +767,47 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
             }
         }
 
-        // The percussion draws no noise, so the drums' draws keep their order in any pass.
-        RunSerialChains (*t.percussion, t.randomSource, count);
-
         const Mode modeA = ! idleA ? (clicksIdleA ? Mode::LiveNoClick : Mode::Live)
                                    : silentGainA ? Mode::Silent : Mode::Idle;
         const Mode modeB = ! idleB ? (clicksIdleB ? Mode::LiveNoClick : Mode::Live)
                                    : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;
 
         // Whether the filters may leave out their zero feedback terms this chunk.
-        bool plain = a.plainFilterSettings && b.plainFilterSettings && carrierBounded
+        bool plain = a.plainFilterSettings && b.plainFilterSettings && carrierInRangeUntil >= done + count
                   && PlainStateBounded (a) && PlainStateBounded (b);
         for (int d = 0; d < CTamber::numDrumModules && plain; ++d)
             plain = (d < 4 ? idleA : idleB) ? (d < 4 ? a : b).idleOscillatorsInRange
                                             : LiveVoiceInRange (*t.modules[static_cast<size_t> (d)]);
 
-        const LaneInputs inputs { noiseStates, ampOut, clickOut, voiceOut, carrierOut, percussionGain };
-        if (plain)
-            RunLanes<true> (modeA, modeB, a, b, inputs, count);
-        else
-            RunLanes<false> (modeA, modeB, a, b, inputs, count);
+        // The inputs take the chains along in groups of four; the rest of the chains, near the
+        // block's end, run alone, and only then the inputs that need their last outputs.
+        const int fused = std::min (count, chainTarget - chained) & ~3;
+        auto runLanes = [&] (int first, int lanesCount, int chainCount, bool inputs)
+        {
+            const LaneInputs in { &rings, (done + first) & (ringSize - 1), ampOut + first, clickOut + first, voiceOut + first,
+                                  chained, chainCount, Splat (carrierOutputScale) };
+            if (plain)
+                RunLanes<true> (modeA, modeB, a, b, chain, in, lanesCount, inputs);
+            else
+                RunLanes<false> (modeA, modeB, a, b, chain, in, lanesCount, inputs);
+            chained += chainCount;
+        };
+
+        runLanes (0, fused, fused, true);
+        ChainThrough (chain, chainTarget, numSamples);
+        if (fused < count)
+            runLanes (fused, count - fused, 0, true);
+        runLanes (0, count, 0, false);
 
         WriteOutputs (voiceOut, pan, mixL, mixR, sends, done, count);
         done += count;
     }
+
+    const int last = (numSamples - 1) & (ringSize - 1);
+    t.randomSource = chain.noise;
+    p.carrier.phase = chain.carrierPhase;
+    p.carrier.increment = rings.carrierIncrement[last];
+    p.carrier.output = rings.carrierOut[last];
 
     StoreGroups (a, b, t);
 }
