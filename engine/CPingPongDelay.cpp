@@ -19,29 +19,6 @@ namespace
         return std::max (1, static_cast<int> (sampleRate * 0.5f));
     }
 
-    // Reads the line `delayFraction` of its length behind the write position, interpolating
-    // linearly: the delay is delayFraction x N + 1 samples. The read position is kept inside
-    // the line: at a fraction of 1 it would fall one sample before the oldest sample, so the
-    // delay is limited to N samples.
-    inline float readBehind (const CDelayLine& line, float delayFraction) noexcept
-    {
-        const int n = line.length;
-        const float nf = static_cast<float> (n);
-        const float p = std::clamp (nf - delayFraction * nf - 1.0f, 0.0f, nf - 1.0f);
-        const int i = static_cast<int> (p);
-
-        int a = i + line.writeIndex;
-        if (a >= n)
-            a -= n;
-        int b = a + 1;
-        if (b >= n)
-            b -= n;
-
-        const float fr = p - static_cast<float> (i);
-        const float* buf = line.buffer.data();
-        return buf[a] + fr * (buf[b] - buf[a]);
-    }
-
     // The block form works in stretches of at most this many samples.
     constexpr int stretchLimit = 256;
 
@@ -60,6 +37,16 @@ namespace
 
         const float fr = p - static_cast<float> (i);
         return buf[a] + fr * (buf[b] - buf[a]);
+    }
+
+    // Reads the line `delayFraction` of its length behind the write position, interpolating
+    // linearly: the delay is delayFraction x N + 1 samples. The read position is kept inside
+    // the line: at a fraction of 1 it would fall one sample before the oldest sample, so the
+    // delay is limited to N samples.
+    inline float readBehind (const CDelayLine& line, float delayFraction) noexcept
+    {
+        return readBehindAt (line.buffer.data(), line.length, static_cast<float> (line.length),
+                             line.writeIndex, delayFraction);
     }
 
     // Where readBehind reads for a fixed delay fraction: the whole-sample offset from the
