@@ -150,17 +150,19 @@ namespace
         g.stage4 = _mm_add_ps (g.stage4, _mm_mul_ps (c, _mm_sub_ps (g.stage3, g.stage4)));
 
         // DrumModule::SoftClip: k = min (1, max (-1, s * 0.55)), y = 1.5k - 0.5k^3.
-        const __m128 scaled = _mm_mul_ps (g.stage4, Splat (0.55f));
-
         if (mode == Mode::Silent)
         {
             // y * (+-0) is a zero whose sign is y's sign times the gain's (y is always finite).
-            // y is negative exactly when k is below zero, i.e. when the scaled input is below
-            // zero or NaN (which clamps to -1); k = -0 gives y = +0.
+            // y is negative exactly when k is below zero, i.e. when s * 0.55 is below zero or
+            // NaN (which clamps to -1); k = -0 gives y = +0. s * 0.55 is below zero exactly
+            // when s is (no negative s rounds to -0 times 0.55, the smallest being -2^-149,
+            // which gives -2^-149), and NaN exactly when s is.
             const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (0x80000000u)));
-            const __m128 notNegative = _mm_cmpge_ps (scaled, _mm_setzero_ps());
+            const __m128 notNegative = _mm_cmpge_ps (g.stage4, _mm_setzero_ps());
             return _mm_xor_ps (_mm_andnot_ps (notNegative, signMask), gain);
         }
+
+        const __m128 scaled = _mm_mul_ps (g.stage4, Splat (0.55f));
 
         const __m128 k = _mm_min_ps (_mm_max_ps (scaled, Splat (-1.0f)), Splat (1.0f));
         const __m128 y = _mm_sub_ps (_mm_mul_ps (Splat (1.5f), k), _mm_mul_ps (Splat (0.5f), _mm_mul_ps (_mm_mul_ps (k, k), k)));
@@ -172,31 +174,45 @@ namespace
     using ChainState = DrumBlockRenderer::ChainState;
     constexpr int ringMask = DrumBlockRenderer::ringSize - 1;
 
-    // The serial chains for the sample at `position`: the five noise draws, and the carrier's
-    // eight sub-steps the way COversampledOsc::Step takes them. The step is at least 0.1 Hz
-    // over a positive finite rate, so the phase only grows: when the eighth sub-step is still
-    // at most 1, no sub-step wrapped and the plain sums are exactly the phases. Otherwise the
-    // sample is taken again with the wraps.
-    [[gnu::always_inline]] inline void ChainSample (Rings& r, ChainState& c, int position) noexcept
+    // Where the chains put the four samples of a group from `position`, a multiple of four
+    // (so a group never wraps the ring).
+    struct ChainRows
     {
-        const int at = position & ringMask, slot = position & 7;
+        uint64_t (*noiseStates)[6];
+        const float* carrierIncrement;
+        float* carrierPhases;  // sub-step k of the group's sample j at [8 * k + j]
+    };
 
-        uint64_t* row = r.noiseStates[at];
+    inline ChainRows ChainRowsAt (Rings& r, int position) noexcept
+    {
+        const int at = position & ringMask;
+        return { r.noiseStates + at, r.carrierIncrement + at, &r.carrierPhases[0][position & 4] };
+    }
+
+    // The serial chains for sample j of a group: the five noise draws, and the carrier's eight
+    // sub-steps the way COversampledOsc::Step takes them. The step is at least 0.1 Hz over a
+    // positive finite rate, so the phase only grows: when the eighth sub-step is still at
+    // most 1, no sub-step wrapped and the plain sums are exactly the phases. Otherwise the
+    // sample is taken again with the wraps.
+    [[gnu::always_inline]] inline void ChainSample (ChainState& c, const ChainRows& rows, int j) noexcept
+    {
+        uint64_t* row = rows.noiseStates[j];
         row[DrumBlockRenderer::drumLane[0]] = c.noise.advance();
         row[DrumBlockRenderer::drumLane[1]] = c.noise.advance();
         row[DrumBlockRenderer::drumLane[2]] = c.noise.advance();
         row[DrumBlockRenderer::drumLane[3]] = c.noise.advance();
         row[DrumBlockRenderer::drumLane[4]] = c.noise.advance();
 
-        const float increment = r.carrierIncrement[at];
+        const float increment = rows.carrierIncrement[j];
+        float* phases = rows.carrierPhases + j;
         float q = c.carrierPhase;
         for (int k = 0; k < COversampledOsc::oversampling; ++k)
         {
             q += increment;
-            r.carrierPhases[k][slot] = q;
+            phases[8 * k] = q;
         }
 
-        if (__builtin_expect (c.rising && q <= 1.0f, 1))
+        if (__builtin_expect (q <= c.noWrapLimit, 1))
         {
             c.carrierPhase = q;
             return;
@@ -208,7 +224,7 @@ namespace
             phase += increment;
             if (phase > 1.0f)
                 phase -= 1.0f;
-            r.carrierPhases[k][slot] = phase;
+            phases[8 * k] = phase;
         }
         c.carrierPhase = phase;
     }
@@ -244,19 +260,37 @@ namespace
         __m128 outputScale;
     };
 
+    // The chunk's rows the lanes read and write, from the chunk's first sample.
+    struct LaneRows
+    {
+        const uint64_t (*noiseStates)[6];
+        const float* carrierOut;
+        const float* percussionGain;
+        const float (*ampOut)[8];
+        const float (*clickOut)[8];
+        float (*voiceOut)[8];
+    };
+
+    inline LaneRows LaneRowsOf (const LaneInputs& in) noexcept
+    {
+        const Rings& r = *in.rings;
+        return { r.noiseStates + in.ringStart, r.carrierOut + in.ringStart, r.percussionGain + in.ringStart,
+                 in.ampOut, in.clickOut, in.voiceOut };
+    }
+
     // The filter inputs of sample i of the chunk, into its voice output row.
     template <Mode modeA, Mode modeB, bool plain>
-    [[gnu::always_inline]] inline void InputsSample (LaneGroup& a, LaneGroup& b, const LaneInputs& in, const uint64_t (*noiseStates)[6],
-                                                    const float* carrierOut, int i) noexcept
+    [[gnu::always_inline]] inline void InputsSample (LaneGroup& a, LaneGroup& b, const LaneRows& rows, int i) noexcept
     {
-        const auto* states = reinterpret_cast<const __m128i*> (noiseStates[i]);
+        const auto* states = reinterpret_cast<const __m128i*> (rows.noiseStates[i]);
         const __m128 statesB = _mm_castsi128_ps (_mm_load_si128 (states + 2));
         const __m128 nA = NoiseFromStates (_mm_castsi128_ps (_mm_load_si128 (states)),
                                            _mm_castsi128_ps (_mm_load_si128 (states + 1)));
         const __m128 nB = NoiseFromStates (statesB, statesB);
 
-        _mm_store_ps (in.voiceOut[i], GroupInput<modeA, plain, false> (a, nA, in.ampOut[i], in.clickOut[i], nullptr));
-        _mm_store_ps (in.voiceOut[i] + 4, GroupInput<modeB, plain, true> (b, nB, in.ampOut[i] + 4, in.clickOut[i] + 4, carrierOut + i));
+        _mm_store_ps (rows.voiceOut[i], GroupInput<modeA, plain, false> (a, nA, rows.ampOut[i], rows.clickOut[i], nullptr));
+        _mm_store_ps (rows.voiceOut[i] + 4, GroupInput<modeB, plain, true> (b, nB, rows.ampOut[i] + 4, rows.clickOut[i] + 4,
+                                                                           rows.carrierOut + i));
     }
 
     // The filter inputs of a chunk, with the serial chains of later samples interleaved sample
@@ -267,31 +301,32 @@ namespace
     template <Mode modeA, Mode modeB, bool plain>
     [[gnu::noinline]] void RunInputs (LaneGroup& groupA, LaneGroup& groupB, ChainState& chain, const LaneInputs& in, int count) noexcept
     {
-        // Local copies, so the compiler may keep the recurrences in registers.
+        // Local copies, so the compiler may keep the recurrences and pointers in registers.
         LaneGroup a = groupA, b = groupB;
         ChainState c = chain;
-
+        const LaneRows rows = LaneRowsOf (in);
         Rings& r = *in.rings;
-        const uint64_t (*noiseStates)[6] = r.noiseStates + in.ringStart;
-        const float* carrierOut = r.carrierOut + in.ringStart;
+        const int chainStart = in.chainStart, chainCount = in.chainCount;
+        const __m128 outputScale = in.outputScale;
 
         int i = 0;
-        for (; i < in.chainCount; i += 4)
+        for (; i < chainCount; i += 4)
         {
-            const int position = in.chainStart + i;
-            ChainSample (r, c, position);
-            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i);
-            ChainSample (r, c, position + 1);
-            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i + 1);
-            ChainSample (r, c, position + 2);
-            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i + 2);
-            ChainSample (r, c, position + 3);
-            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i + 3);
-            FinishChainGroup (r, c, position, in.outputScale);
+            const int position = chainStart + i;
+            const ChainRows chainRows = ChainRowsAt (r, position);
+            ChainSample (c, chainRows, 0);
+            InputsSample<modeA, modeB, plain> (a, b, rows, i);
+            ChainSample (c, chainRows, 1);
+            InputsSample<modeA, modeB, plain> (a, b, rows, i + 1);
+            ChainSample (c, chainRows, 2);
+            InputsSample<modeA, modeB, plain> (a, b, rows, i + 2);
+            ChainSample (c, chainRows, 3);
+            InputsSample<modeA, modeB, plain> (a, b, rows, i + 3);
+            FinishChainGroup (r, c, position, outputScale);
         }
 
         for (; i < count; ++i)
-            InputsSample<modeA, modeB, plain> (a, b, in, noiseStates, carrierOut, i);
+            InputsSample<modeA, modeB, plain> (a, b, rows, i);
 
         groupA = a;
         groupB = b;
@@ -303,14 +338,13 @@ namespace
     [[gnu::noinline]] void RunFilters (LaneGroup& groupA, LaneGroup& groupB, const LaneInputs& in, int count) noexcept
     {
         LaneGroup a = groupA, b = groupB;
-        const float* percussionGain = in.rings->percussionGain + in.ringStart;
-        float (*voiceOut)[8] = in.voiceOut;
+        const LaneRows rows = LaneRowsOf (in);
 
         for (int i = 0; i < count; ++i)
         {
-            const __m128 xA = _mm_load_ps (voiceOut[i]), xB = _mm_load_ps (voiceOut[i] + 4);
-            _mm_store_ps (voiceOut[i], GroupOutput<modeA, plain, false> (a, xA, in.ampOut[i], nullptr));
-            _mm_store_ps (voiceOut[i] + 4, GroupOutput<modeB, plain, true> (b, xB, in.ampOut[i] + 4, percussionGain + i));
+            const __m128 xA = _mm_load_ps (rows.voiceOut[i]), xB = _mm_load_ps (rows.voiceOut[i] + 4);
+            _mm_store_ps (rows.voiceOut[i], GroupOutput<modeA, plain, false> (a, xA, rows.ampOut[i], nullptr));
+            _mm_store_ps (rows.voiceOut[i] + 4, GroupOutput<modeB, plain, true> (b, xB, rows.ampOut[i] + 4, rows.percussionGain + i));
         }
 
         groupA = a;
@@ -687,8 +721,9 @@ void DrumBlockRenderer::ChainThrough (ChainState& chain, int target, int numSamp
     while (chained < target)
     {
         const int count = std::min (4, target - chained);
+        const ChainRows rows = ChainRowsAt (rings, chained);
         for (int j = 0; j < count; ++j)
-            ChainSample (rings, chain, chained + j);
+            ChainSample (chain, rows, j);
         FinishChainGroup (rings, chain, chained, outputScale);
         chained += count;
     }
@@ -723,8 +758,8 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
 
     PercussionModule& p = *t.percussion;
     const float carrierRate = p.carrier.invRate;
-    ChainState chain { t.randomSource, p.carrier.phase,
-                       carrierRate > 0.0f && carrierRate <= std::numeric_limits<float>::max(), -1 };
+    const bool rising = carrierRate > 0.0f && carrierRate <= std::numeric_limits<float>::max();
+    ChainState chain { t.randomSource, p.carrier.phase, rising ? 1.0f : std::numeric_limits<float>::quiet_NaN(), -1 };
 
     prepared = chained = 0;
     percussionIdleFrom = std::numeric_limits<int>::max();

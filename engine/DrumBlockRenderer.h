@@ -53,7 +53,8 @@ public:
     {
         RandomSource noise;    // a copy of the shared generator, kept in a register
         float carrierPhase;
-        bool rising;           // the carrier's steps are positive and finite
+        float noWrapLimit;     // a last sub-step phase up to this proves no sub-step wrapped: 1, or NaN
+                               // (nothing) unless the carrier's steps are positive and finite
         int pendingOutput;     // first position whose carrier output is still to be summed, or -1
     };
 
