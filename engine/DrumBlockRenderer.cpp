@@ -612,6 +612,56 @@ namespace
     }
 }
 
+namespace
+{
+    // The carrier's step and the percussion gain for count samples (padded to a multiple of
+    // four), and the largest step, padding included: over a positive finite rate no step is
+    // NaN (the step is at least 0.1 Hz even for a NaN frequency); otherwise the result is NaN.
+    // With the envelope idle, e = 0 and the pitch factor and the gain are the same each sample.
+    template <bool envelopeLive>
+    float CarrierSteps (const PercussionModule& p, const float* modulatorPhase, const float* envelope, float* steps, float* gains,
+                        int count) noexcept
+    {
+        const __m128 bend = Splat (p.bend), pitch = Splat (p.pitch), fmAmount = Splat (p.fmAmount);
+        const __m128 invRate = Splat (p.carrier.invRate), volume = Splat (p.volume);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 idlePitch = _mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (zero, bend), bend), Splat (1.0f)), pitch);
+        const __m128 idleGain = _mm_mul_ps (_mm_mul_ps (volume, zero), zero);
+        __m128 largest = zero;
+
+        for (int i = 0; i < count; i += 4)
+        {
+            const __m128 m = Triangle (_mm_load_ps (modulatorPhase + i));
+            const __m128 fm = _mm_add_ps (_mm_mul_ps (_mm_add_ps (m, Splat (0.5f)), fmAmount), Splat (1.0f));
+            __m128 f, gain;
+            if (envelopeLive)
+            {
+                const __m128 v = _mm_load_ps (envelope + i);
+                const __m128 e = _mm_mul_ps (v, v);
+                f = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (e, bend), bend), Splat (1.0f)), pitch), fm);
+                gain = _mm_mul_ps (_mm_mul_ps (volume, e), e);
+            }
+            else
+            {
+                f = _mm_mul_ps (idlePitch, fm);
+                gain = idleGain;
+            }
+            const __m128 step = _mm_mul_ps (_mm_max_ps (f, Splat (0.1f)), invRate);
+            _mm_store_ps (steps + i, step);
+            _mm_store_ps (gains + i, gain);
+            largest = _mm_max_ps (largest, step);
+        }
+
+        const float invRateScalar = p.carrier.invRate;
+        if (! (invRateScalar > 0.0f && invRateScalar <= std::numeric_limits<float>::max()))
+            return std::numeric_limits<float>::quiet_NaN();
+
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, largest);
+        return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    }
+}
+
 void DrumBlockRenderer::RenderEnvelope (CADenv& envelope, float (*out)[lanes], bool* columnZero, int lane, int count) noexcept
 {
     // An idle envelope stays idle through the chunk and gives 0.0f throughout. Its column is
@@ -674,31 +724,15 @@ void DrumBlockRenderer::PreparePiece (PercussionModule& p, int start, int count)
     }
 
     // Carrier step and gain per sample, four samples at a time; the padding past count
-    // computes values nobody reads. Whether every step lies in 0..1 (a NaN does not) decides
-    // below whether the carrier's phases, and so its outputs, are known to stay bounded.
-    const __m128 bend = Splat (p.bend), pitch = Splat (p.pitch), fmAmount = Splat (p.fmAmount);
-    const __m128 invRate = Splat (p.carrier.invRate), volume = Splat (p.volume);
-    __m128 stepsInRange = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    // computes values nobody reads.
+    const float largestStep = envelopeLive ? CarrierSteps<true> (p, modulatorPhase, percussionEnv, rings.carrierIncrement + at,
+                                                                 rings.percussionGain + at, count)
+                                           : CarrierSteps<false> (p, modulatorPhase, percussionEnv, rings.carrierIncrement + at,
+                                                                  rings.percussionGain + at, count);
 
-    for (int i = 0; i < count; i += 4)
-    {
-        const __m128 m = Triangle (_mm_load_ps (modulatorPhase + i));
-        const __m128 fm = _mm_add_ps (_mm_mul_ps (_mm_add_ps (m, Splat (0.5f)), fmAmount), Splat (1.0f));
-        const __m128 v = envelopeLive ? _mm_load_ps (percussionEnv + i) : _mm_setzero_ps();
-        const __m128 e = _mm_mul_ps (v, v);
-        const __m128 f = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (e, bend), bend), Splat (1.0f)), pitch), fm);
-        const __m128 step = _mm_mul_ps (_mm_max_ps (f, Splat (0.1f)), invRate);
-        _mm_store_ps (rings.carrierIncrement + at + i, step);
-        _mm_store_ps (rings.percussionGain + at + i, _mm_mul_ps (_mm_mul_ps (volume, e), e));
-
-        const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (step, _mm_setzero_ps()), _mm_cmple_ps (step, Splat (1.0f)));
-        const int valid = std::min (4, count - i);
-        const __m128 padding = _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (valid - 1)));
-        stepsInRange = _mm_and_ps (stepsInRange, _mm_or_ps (inRange, padding));
-    }
-
-    // From a phase in 0..1, a step in 0..1 leads to a phase in 0..2 and, wrapped, back to 0..1.
-    carrierInRange = carrierInRange && AllLanes (stepsInRange);
+    // Whether the carrier's phases, and so its outputs, are known to stay bounded: from a
+    // phase in 0..1, a step in 0..1 leads to a phase in 0..2 and, wrapped, back to 0..1.
+    carrierInRange = carrierInRange && largestStep <= 1.0f;
     if (carrierInRange)
         carrierInRangeUntil = start + count;
 }
