@@ -328,8 +328,9 @@ namespace
         for (; i < count; ++i)
             InputsSample<modeA, modeB, plain> (a, b, rows, i);
 
-        groupA = a;
-        groupB = b;
+        // Only what the loop changes goes back: a whole-struct copy costs more than the fields.
+        groupA.phase = a.phase; groupA.increment = a.increment;
+        groupB.phase = b.phase; groupB.increment = b.increment;
         chain = c;
     }
 
@@ -347,8 +348,8 @@ namespace
             _mm_store_ps (rows.voiceOut[i] + 4, GroupOutput<modeB, plain, true> (b, xB, rows.ampOut[i] + 4, rows.percussionGain + i));
         }
 
-        groupA = a;
-        groupB = b;
+        groupA.stage1 = a.stage1; groupA.stage2 = a.stage2; groupA.stage3 = a.stage3; groupA.stage4 = a.stage4;
+        groupB.stage1 = b.stage1; groupB.stage2 = b.stage2; groupB.stage3 = b.stage3; groupB.stage4 = b.stage4;
     }
 
     template <Mode modeA, Mode modeB, bool plain>
