@@ -27,7 +27,7 @@ class DrumBlockRenderer
 {
 public:
     // Samples per pass of the lanes; the per-chunk scratch is sized for it.
-    static constexpr int chunkSize = 128;
+    static constexpr int chunkSize = 256;
 
     // How far the serial chains run ahead of the lanes: far enough that the lanes never wait
     // for the carrier, a multiple of four because the chains finish four samples at a time.
@@ -36,7 +36,7 @@ public:
     // Positions of the ring buffers between the chains and the lanes (a power of two). They
     // hold a chunk and the lead, and a chunk starts on a multiple of chunkSize, so a chunk's
     // positions never wrap.
-    static constexpr int ringSize = 256;
+    static constexpr int ringSize = 512;
 
     // Overwrites numSamples values of mixL, mixR and sends[0..5].
     void Render (CTamber& synth, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
