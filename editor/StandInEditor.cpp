@@ -6,14 +6,12 @@ StandInEditor::StandInEditor (TamberAudioProcessor& processor)
     : juce::GenericAudioProcessorEditor (processor), tamber (processor)
 {
     setSize (1024, 512);
+    tamber.EditorOpened (*this);
 }
 
 StandInEditor::~StandInEditor()
 {
-    tamber.removeActionListener (this);
-    tamber.editorIsOpen = false;
-    tamber.triggeredModules.clear();
-    tamber.triggeredNotes.clear();
+    tamber.EditorClosed (*this);
 }
 
 void StandInEditor::actionListenerCallback (const juce::String&)

@@ -5,8 +5,8 @@
 class TamberAudioProcessor;
 
 // Until the skinned editor exists, the framework's generic parameter editor stands in for it.
-// It keeps the editor's side of the contract with the processor: it is the processor's action
-// listener while it lives, and its destruction closes the trigger lists.
+// It keeps the editor's side of the contract with the processor: it opens itself to the processor
+// at the end of its construction and closes first thing in its destruction.
 class StandInEditor : public juce::GenericAudioProcessorEditor,
                       public juce::ActionListener
 {

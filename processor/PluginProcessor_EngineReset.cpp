@@ -1,13 +1,6 @@
-// Building the engine for a sample rate, and clearing it when the device stops.
+// Building the engine for a sample rate, clearing it when the device stops, and serving its
+// hand-overs when no thread of its own does.
 #include "PluginProcessor.h"
-
-#include "CLimiter1176.h"
-#include "CMasterLevel.h"
-#include "CMutingSystem.h"
-#include "CPingPongDelay.h"
-#include "CTamber.h"
-#include "CymbalEQClass.h"
-#include "FX_Reverb.h"
 
 void TamberAudioProcessor::ResetDSP (float sampleRate)
 {
@@ -25,12 +18,8 @@ void TamberAudioProcessor::ResetDSP (float sampleRate)
     if (CheckDataFile())
         sampler->LoadDataFile (dataFilePath.toStdString());
 
-    cymbalEQ = std::make_unique<CymbalEQClass> (sampleRate);
-    limiter = std::make_unique<CLimiter1176> (sampleRate);
-    pingPongDelay = std::make_unique<CPingPongDelay> (sampleRate);
-    reverb = std::make_unique<FX_Reverb> (sampleRate);
-    masterLevel = std::make_unique<CMasterLevel> (sampleRate);
-    mutingSystem = std::make_unique<CMutingSystem> (sampleRate);
+    masterChain = std::make_unique<CMasterChain> (sampleRate);
+    programChanges.setSampleRate (sampleRate);
 }
 
 void TamberAudioProcessor::ReleaseEngineResources()
@@ -39,12 +28,12 @@ void TamberAudioProcessor::ReleaseEngineResources()
     if (samplerAvailable)
         sampler->ReleaseForStop();
 
-    pingPongDelay->Clear();
-    reverb->Reset();
+    masterChain->ClearMemories();
 }
 
-void TamberAudioProcessor::ApplyEngineRequests() noexcept
+void TamberAudioProcessor::ServeHandOvers()
 {
-    pingPongDelay->applyPendingRequests();
-    reverb->applyPendingRequests();
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    sampler->ServePendingRequests();
+    programChanges.serve();
 }

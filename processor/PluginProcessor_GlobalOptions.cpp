@@ -83,7 +83,7 @@ void TamberAudioProcessor::ApplyStoredGlobalOptions()
     removeUnreadableOptionsFile (globalOptions->getFile());
     globalOptions->reload();
 
-    midiChannel = leadingNumber (GetGlobalOption ("MidiChannel", "17"));
+    midiChannel = leadingNumber (GetGlobalOption ("MidiChannel", juce::String (Tamber::MidiChannel::omni)));
     receiveMidiPC = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
     resetAllPhases = GetGlobalOption ("ResetAllPhases", "0") == "1";
     octaveShift = octaveShiftForIndex (leadingNumber (GetGlobalOption ("OctaveShift", "0")));

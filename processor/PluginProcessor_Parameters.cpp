@@ -7,17 +7,9 @@
 // on the audio thread only, between two samples, so a law's fields always arrive together.
 #include "PluginProcessor.h"
 
-#include "CLimiter1176.h"
-#include "CMasterLevel.h"
-#include "CMutingSystem.h"
-#include "CPingPongDelay.h"
-#include "CTamber.h"
-#include "CymbalEQClass.h"
-#include "FX_Reverb.h"
-#include "TimeConstant.h"
-
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -99,13 +91,6 @@ void TamberAudioProcessor::parameterValueChanged (int parameterIndex, float newV
     }
 }
 
-void TamberAudioProcessor::applyLimiterSwitch (void* processor, int, float displayValue)
-{
-    // Runs in the render call while the output is silent; the limiter is whichever one the
-    // processor holds at that moment.
-    static_cast<TamberAudioProcessor*> (processor)->limiter->bypass = (displayValue == 0.0f);
-}
-
 void TamberAudioProcessor::applyParameter (int index, float v) noexcept
 {
     // A stored value can be anything a hand-edited file holds; a non-finite one would poison
@@ -117,36 +102,14 @@ void TamberAudioProcessor::applyParameter (int index, float v) noexcept
     const auto& row = Tamber::Parameters[index];
     using E = ParameterEffect;
 
+    // Each law lives with the stage it drives; this only picks the stage.
     switch (effect.kind)
     {
         case E::None: break;
-        case E::MasterVolume: masterLevel->target = v; break;
-
-        case E::ModuleVolume:
-            if (effect.module < CTamber::percussionIndex) drumSynth->modules[(size_t) effect.module]->volume = v;
-            else                                          drumSynth->percussion->volume = v;
-            break;
-
-        case E::ModulePan:
-        {
-            const float right = std::min (1.0f, 2.0f * v), left = std::min (1.0f, 2.0f - 2.0f * v);
-            if (effect.module < CTamber::percussionIndex)
-            {
-                auto& m = *drumSynth->modules[(size_t) effect.module];
-                m.panRight = right;
-                m.panLeft = left;
-            }
-            else
-            {
-                drumSynth->percussion->panRight = right;
-                drumSynth->percussion->panLeft = left;
-            }
-            break;
-        }
-
-        case E::ModuleSetting:
-            drumSynth->SetParameter (effect.module, (DrumModule::Parameters) effect.setting, v);
-            break;
+        case E::MasterVolume:   masterChain->masterLevel->SetVolume (v); break;
+        case E::ModuleVolume:   drumSynth->SetModuleVolume (effect.module, v); break;
+        case E::ModulePan:      drumSynth->SetModulePan (effect.module, v); break;
+        case E::ModuleSetting:  drumSynth->SetParameter (effect.module, (DrumModule::Parameters) effect.setting, v); break;
 
         case E::CymbalUserParameter:
             // The sample engine only hears of its parameters while a valid data file is there.
@@ -154,43 +117,26 @@ void TamberAudioProcessor::applyParameter (int index, float v) noexcept
                 sampler->setUserParameter (effect.module, v);
             break;
 
-        case E::CymbalsHiPass:  cymbalEQ->hiPass.cutoff = v * 0.25f * cymbalEQ->hiPass.freqScale * cymbalEQ->hiPass.quarterRate; break;
-        case E::CymbalsMidFreq: cymbalEQ->midBand.cutoff = v * cymbalEQ->midBand.freqScale * cymbalEQ->midBand.quarterRate; break;
-        case E::CymbalsMidGain: cymbalEQ->midBand.level = v * v * 4.0f - 1.0f; break;
-        case E::CymbalsVolume:  cymbalEQ->volume = 2.0f * v; break;
+        case E::CymbalsHiPass:  masterChain->cymbalEQ->SetHiPass (v); break;
+        case E::CymbalsMidFreq: masterChain->cymbalEQ->SetMidFreq (v); break;
+        case E::CymbalsMidGain: masterChain->cymbalEQ->SetMidGain (v); break;
+        case E::CymbalsVolume:  masterChain->cymbalEQ->SetVolume (v); break;
 
-        case E::LimiterSwitch:
-        {
-            const float d = row.Min + (row.Max - row.Min) * v;
-            CMutingSystem::Change change;
-            change.apply = &TamberAudioProcessor::applyLimiterSwitch;
-            change.context = this;
-            change.index = index;
-            change.value = d;
-            (void) mutingSystem->MuteQ (change);
-            break;
-        }
+        // The switch's display value: the row's range, as the editor shows it.
+        case E::LimiterSwitch:  (void) masterChain->SwitchLimiter (row.Min + (row.Max - row.Min) * v, index); break;
+        case E::LimiterIn:      masterChain->limiter->SetInput (v); break;
+        case E::LimiterOut:     masterChain->limiter->SetOutput (v); break;
+        case E::LimiterAttack:  masterChain->limiter->SetAttack (v); break;
+        case E::LimiterRelease: masterChain->limiter->SetRelease (v); break;
 
-        case E::LimiterIn:      limiter->inputGain = 2.0f * v; break;
-        case E::LimiterOut:     limiter->outputGain = 2.0f * v; break;
-        case E::LimiterAttack:  limiter->follower.attackCoef = timeConstantCoefficient (v * 195.0f + 5.0f, limiter->follower.rate); break;
-        case E::LimiterRelease: limiter->follower.releaseCoef = timeConstantCoefficient (v * 1950.0f + 50.0f, limiter->follower.rate); break;
+        case E::DelayLevel:     masterChain->pingPongDelay->SetLevel (v); break;
+        case E::DelayTime:      masterChain->pingPongDelay->SetTime (v); break;
+        case E::DelayFeedback:  masterChain->pingPongDelay->SetFeedback (v); break;
+        case E::DelaySpread:    masterChain->pingPongDelay->SetSpread (v); break;
 
-        case E::DelayLevel:     pingPongDelay->level = v * v; break;
-        case E::DelayTime:      pingPongDelay->time = v; break;
-        case E::DelayFeedback:  pingPongDelay->feedback = v * 0.95f; break;
-        case E::DelaySpread:    pingPongDelay->spread = v; break;
-
-        case E::ReverbLevel:    reverb->level = v * v; break;
-        case E::ReverbDecay:    reverb->decay = v * 0.85f; break;
-        case E::ReverbDamp:
-            reverb->dampLeft = v;
-            reverb->undampLeft = 1.0f - v;
-            reverb->dampRight = v;
-            reverb->undampRight = 1.0f - v;
-            break;
-        // The factor is limited to the parameter's own range (0.5..1.5) inside MakeRevBuffers,
-        // so no stored value can ask for lines longer than those allocated at construction.
-        case E::ReverbSize:     reverb->MakeRevBuffers (v + 0.5f); break;
+        case E::ReverbLevel:    masterChain->reverb->SetLevel (v); break;
+        case E::ReverbDecay:    masterChain->reverb->SetDecay (v); break;
+        case E::ReverbDamp:     masterChain->reverb->SetDamp (v); break;
+        case E::ReverbSize:     masterChain->reverb->SetSize (v); break;
     }
 }

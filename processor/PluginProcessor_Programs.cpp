@@ -58,8 +58,8 @@ void TamberAudioProcessor::SelectProgram (int index)
     // of its next block, before it renders with the recalled values.
     if (drumSynth != nullptr)
     {
-        pingPongDelay->requestClear();
-        reverb->requestClear();
+        masterChain->pingPongDelay->requestClear();
+        masterChain->reverb->requestClear();
     }
 
     programManager->RecallProgramAtIndex (index);

@@ -2,7 +2,6 @@
 // rendered sample by sample through the fixed chain of the engine.
 #include "PluginProcessor.h"
 
-#include "CTamber.h"
 
 namespace
 {
@@ -37,7 +36,7 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // A program change of an earlier block may have been recalled by now: its values come first,
     // then the events that waited behind it.
-    const bool recallPending = programChanges.isWaiting();
+    const bool recallPending = programChanges.isHolding();
     applyPendingChanges();
     if (! recallPending)
         programChanges.releaseHeld ([this] (const uint8_t* data, int size) { handleMidiEvent (data, size); });
@@ -45,7 +44,7 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // While a recall is pending every event waits behind it, in order.
     auto handleOrHold = [this] (const uint8_t* data, int size)
     {
-        if (programChanges.isWaiting() || programChanges.hasHeldEvents())
+        if (programChanges.isHolding() || programChanges.hasHeldEvents())
             (void) programChanges.hold (data, size);
         else
             handleMidiEvent (data, size);
@@ -78,6 +77,7 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     int busMap[maxMappedChannels];
     const int mapped = buildBusMap (busMap, maxMappedChannels);
     RenderSamples (buffer, busMap, mapped);
+    programChanges.noteRendered (buffer.getNumSamples());
 }
 
 void TamberAudioProcessor::applyPendingChanges() noexcept
@@ -88,7 +88,7 @@ void TamberAudioProcessor::applyPendingChanges() noexcept
     while (padHits.pop (hit))
         drumSynth->NoteOn (hit.note, hit.velocity);
 
-    ApplyEngineRequests();
+    masterChain->ApplyPendingRequests();
 }
 
 void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
@@ -100,7 +100,7 @@ void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
 
     // Channel filter: system messages count as channel 0.
     const int channelSetting = midiChannel.load (std::memory_order_relaxed);
-    if (channelSetting <= 16)
+    if (! Tamber::MidiChannel::receivesEveryChannel (channelSetting))
     {
         const int channel = status >= 0xF0 ? 0 : (status & 0x0F) + 1;
         if (channel != channelSetting)

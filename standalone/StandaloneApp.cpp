@@ -2,6 +2,7 @@
 // hosts the processor: audio through JACK when a server runs, otherwise ALSA's default device.
 #include "DisplayCheck.h"
 #include "PluginProcessor.h"
+#include "StandInEditor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -10,7 +11,9 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TamberAudioProcessor();
+    auto* processor = new TamberAudioProcessor();
+    processor->SetEditorFactory ([] (TamberAudioProcessor& p) { return new StandInEditor (p); });
+    return processor;
 }
 
 namespace
@@ -19,7 +22,7 @@ namespace
     {
     public:
         const juce::String getApplicationName() override { return "Tamber"; }
-        const juce::String getApplicationVersion() override { return "1.1.0"; }
+        const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
         bool moreThanOneInstanceAllowed() override { return true; }
 
         void initialise (const juce::String&) override

@@ -1,5 +1,7 @@
 #include "CTamber.h"
 
+#include <algorithm>
+
 CTamber::CTamber (float sampleRate)
     : percussion (std::make_unique<PercussionModule> (sampleRate))
 {
@@ -61,4 +63,29 @@ void CTamber::ProcessSample (float& mixL, float& mixR, float sends[6]) noexcept
 void CTamber::ProcessBlock (float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
 {
     blockRenderer.Render (*this, mixL, mixR, sends, numSamples);
+}
+
+void CTamber::SetModuleVolume (int module, float v) noexcept
+{
+    if (module < 0)
+        return;
+    if (module < percussionIndex) modules[(size_t) module]->volume = v;
+    else                          percussion->volume = v;
+}
+
+void CTamber::SetModulePan (int module, float v) noexcept
+{
+    if (module < 0)
+        return;
+    const float right = std::min (1.0f, 2.0f * v), left = std::min (1.0f, 2.0f - 2.0f * v);
+    if (module < percussionIndex)
+    {
+        modules[(size_t) module]->panRight = right;
+        modules[(size_t) module]->panLeft = left;
+    }
+    else
+    {
+        percussion->panRight = right;
+        percussion->panLeft = left;
+    }
 }

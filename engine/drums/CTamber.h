@@ -39,6 +39,11 @@ public:
     // form can follow one another. Notes and settings change between blocks only.
     void ProcessBlock (float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
 
+    // The per-module mixer laws (module 0-4 a drum module, 5 the percussion module; v 0..1):
+    // the volume is v; the pan sends min(1, 2v) right and min(1, 2 - 2v) left.
+    void SetModuleVolume (int module, float v) noexcept;
+    void SetModulePan (int module, float v) noexcept;
+
     // Module index of a note under the drum map, -1 for none.
     static int ModuleForNote (int note) noexcept;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CEnvFollower.h"
+#include "TimeConstant.h"
 
 // Stereo peak limiter on the whole mix: the gain brings the detected level of L + R down
 // to the threshold, with no fixed ratio. A bypassed limiter leaves the mix untouched,
@@ -18,7 +19,13 @@ public:
     // The same as n ProcessSample calls (bypass included).
     void ProcessBlock (float* left, float* right, int n) noexcept;
 
-    // Laws: inputGain = 2v; outputGain = 2v; bypass = (value == 0) via CMutingSystem::MuteQ.
+    // The parameter laws: v is the parameter's value, 0..1. The on/off switch sets `bypass`
+    // to (value == 0) through the muting system (CMasterChain::SwitchLimiter).
+    void SetInput (float v) noexcept    { inputGain = 2.0f * v; }
+    void SetOutput (float v) noexcept   { outputGain = 2.0f * v; }
+    void SetAttack (float v) noexcept   { follower.attackCoef = timeConstantCoefficient (v * 195.0f + 5.0f, follower.rate); }
+    void SetRelease (float v) noexcept  { follower.releaseCoef = timeConstantCoefficient (v * 1950.0f + 50.0f, follower.rate); }
+
     CEnvFollower follower;
     float inputGain = 1.0f;
     float outputGain = 1.0f;

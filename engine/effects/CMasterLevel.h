@@ -17,7 +17,9 @@ public:
     // The same as n ProcessSample calls; the meter is stored once, at the end.
     void ProcessBlock (float* left, float* right, int n) noexcept;
 
-    // Law: target = v.
+    // The parameter law: v is the master volume's value, 0..1.
+    void SetVolume (float v) noexcept { target = v; }
+
     float target = 1.0f;
     float gain = 0.0f;       // starts silent, so a fresh engine fades in
     float keep = 0.99f;

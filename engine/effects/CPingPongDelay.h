@@ -36,7 +36,12 @@ public:
     // Audio thread, at the start of a block: carries out a pending clear. True if it did.
     bool applyPendingRequests() noexcept;
 
-    // Laws: level = v x v; time = v; feedback = v x 0.95; spread = v.
+    // The parameter laws: v is the parameter's value, 0..1.
+    void SetLevel (float v) noexcept     { level = v * v; }
+    void SetTime (float v) noexcept      { time = v; }
+    void SetFeedback (float v) noexcept  { feedback = v * 0.95f; }
+    void SetSpread (float v) noexcept    { spread = v; }
+
     CDelayLine lineLeft;
     CDelayLine lineRight;
     float level = 0.0f;

@@ -63,8 +63,12 @@ public:
     void ProcessBlock (float* left, float* right, const float* cymbalLeft, const float* cymbalRight,
                        int n) noexcept;
 
-    // Laws: hiPass.cutoff = v x 0.25 x freqScale x quarterRate;
-    // midBand.cutoff = v x freqScale x quarterRate; midBand.level = v x v x 4 - 1; volume = 2v.
+    // The parameter laws: v is the parameter's value, 0..1.
+    void SetHiPass (float v) noexcept   { hiPass.cutoff = v * 0.25f * hiPass.freqScale * hiPass.quarterRate; }
+    void SetMidFreq (float v) noexcept  { midBand.cutoff = v * midBand.freqScale * midBand.quarterRate; }
+    void SetMidGain (float v) noexcept  { midBand.level = v * v * 4.0f - 1.0f; }
+    void SetVolume (float v) noexcept   { volume = 2.0f * v; }
+
     StereoSVF12 hiPass;
     StereoSVF12 midBand;
     float volume = 0.5f;

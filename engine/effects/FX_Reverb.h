@@ -58,8 +58,20 @@ public:
             || (pending.load (std::memory_order_relaxed) & resizeRequested) != 0;
     }
 
-    // Laws: level = v x v; decay = v x 0.85; dampLeft = dampRight = v,
-    // undampLeft = undampRight = 1 - v; size: MakeRevBuffers(v + 0.5).
+    // The parameter laws: v is the parameter's value, 0..1. The size maps 0..1 onto the
+    // factors 0.5..1.5; MakeRevBuffers keeps any other value inside them, so no stored value
+    // can ask for lines longer than those allocated at construction.
+    void SetLevel (float v) noexcept  { level = v * v; }
+    void SetDecay (float v) noexcept  { decay = v * 0.85f; }
+    void SetDamp (float v) noexcept
+    {
+        dampLeft = v;
+        undampLeft = 1.0f - v;
+        dampRight = v;
+        undampRight = 1.0f - v;
+    }
+    void SetSize (float v) noexcept   { MakeRevBuffers (v + minSizeFactor); }
+
     std::atomic<bool> busy { false };
     float scale;
     float level = 0.25f;

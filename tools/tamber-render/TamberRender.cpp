@@ -54,8 +54,8 @@ namespace
         const double loopLength = juce::jmax (midiLength, 1.0 / o.rate);
         const auto totalSamples = (juce::int64) (seconds * o.rate);
 
-        // Rendering runs faster than real time, so the sample engine's chunk requests are served
-        // here after every block instead of by its thread.
+        // Rendering runs faster than real time and runs no message loop, so the sample engine's
+        // chunk requests and a program change's recall are served here after every block.
         TamberAudioProcessor processor (Nyx_Player::StreamingThread::servedByCaller);
         processor.disableNonMainBuses();
         processor.setRateAndBufferSizeDetails (o.rate, o.block);
@@ -106,7 +106,7 @@ namespace
 
             block.setSize (2, n, false, false, true);
             processor.processBlock (block, midi);
-            processor.sampler->ServePendingRequests();
+            processor.ServeHandOvers();
             for (int c = 0; c < 2; ++c)
                 output.copyFrom (c, (int) start, block, c, 0, n);
         }
