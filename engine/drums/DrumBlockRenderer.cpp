@@ -62,7 +62,7 @@ namespace
         return _mm_sub_ps (_mm_mul_ps (value, Splat (4.656612873077392578125e-10f)), Splat (0.5f));
     }
 
-    // How a lane group runs through a chunk. Live: envelopes from the scratch. LiveNoClick: the
+    // How a lane group runs through a pass. Live: envelopes from the scratch. LiveNoClick: the
     // same with every click envelope idle, so the click term's envelope is 0. Idle: every
     // envelope of the group idle, so pitch and gain are constants. Silent: idle with a gain of
     // zero in every lane, so the output is a signed zero and only the clipper's sign matters.
@@ -252,7 +252,7 @@ namespace
     struct LaneInputs
     {
         Rings* rings;
-        int ringStart;  // ring position of the chunk's first sample
+        int ringStart;  // ring position of the pass's first sample
         const float (*ampOut)[8];
         const float (*clickOut)[8];
         float (*voiceOut)[8];
@@ -260,7 +260,7 @@ namespace
         __m128 outputScale;
     };
 
-    // The chunk's rows the lanes read and write, from the chunk's first sample.
+    // The pass's rows the lanes read and write, from the pass's first sample.
     struct LaneRows
     {
         const uint64_t (*noiseStates)[6];
@@ -278,7 +278,7 @@ namespace
                  in.ampOut, in.clickOut, in.voiceOut };
     }
 
-    // The filter inputs of sample i of the chunk, into its voice output row.
+    // The filter inputs of sample i of the pass, into its voice output row.
     template <Mode modeA, Mode modeB, bool plain>
     [[gnu::always_inline]] inline void InputsSample (LaneGroup& a, LaneGroup& b, const LaneRows& rows, int i) noexcept
     {
@@ -293,7 +293,7 @@ namespace
                                                                            rows.carrierOut + i));
     }
 
-    // The filter inputs of a chunk, with the serial chains of later samples interleaved sample
+    // The filter inputs of a pass, with the serial chains of later samples interleaved sample
     // by sample: the two are independent, so the core runs the carrier's dependent chain
     // alongside the oscillators instead of after them. The filters follow in a loop of their
     // own (RunFilters): together the two would need more registers than there are. Out of
@@ -334,7 +334,7 @@ namespace
         chain = c;
     }
 
-    // The filters, clippers and gains of a chunk, from the inputs in the voice output rows.
+    // The filters, clippers and gains of a pass, from the inputs in the voice output rows.
     template <Mode modeA, Mode modeB, bool plain>
     [[gnu::noinline]] void RunFilters (LaneGroup& groupA, LaneGroup& groupB, const LaneInputs& in, int count) noexcept
     {
@@ -373,7 +373,7 @@ namespace
         }
     }
 
-    // Runs the inputs (with the chains) or the filters of a chunk, by the groups' modes.
+    // Runs the inputs (with the chains) or the filters of a pass, by the groups' modes.
     template <bool plain>
     void RunLanes (Mode modeA, Mode modeB, LaneGroup& a, LaneGroup& b, ChainState& chain, const LaneInputs& in, int count,
                    bool inputs) noexcept
@@ -402,9 +402,9 @@ namespace
     // (x = -0 over stage1 = +0), where the stage then adds g * (+-0) to +0 and gets +0 either
     // way. The differences stay finite when the cutoff is in 0..1 (each stage then moves
     // between its old value and its input) and every input and state stays within about 2^61
-    // for the whole chunk. A voice's input is t * tone + n * noise + eC * n * click with
+    // for the whole pass. A voice's input is t * tone + n * noise + eC * n * click with
     // |n| <= 0.5, and |t| <= 1 while the oscillator phase starts in 0..1 and every step of
-    // the chunk is in 0..1.
+    // the pass is in 0..1.
     //
     // The same settings let an idle voice drop its click term, eC * n * click with eC = 0: a
     // signed zero (n and click are finite). Adding it can only turn a -0 input into +0, and the
@@ -423,7 +423,7 @@ namespace
     // An idle group's step is its idle increment and its click term is zero.
     bool IdleOscillatorsInRange (const LaneGroup& g) noexcept { return InRange (g.idleIncrement, 0.0f, 1.0f); }
 
-    // A sounding voice: bounds on its envelopes over the chunk give bounds on its steps and on
+    // A sounding voice: bounds on its envelopes over the pass give bounds on its steps and on
     // its click term. An envelope whose steps go the right way stays within the larger of its
     // value and its peak plus one attack step; an idle one gives 0. Worked in double with a
     // margin so the rounding of the single-precision path cannot matter.
@@ -665,12 +665,12 @@ namespace
 
 void DrumBlockRenderer::RenderEnvelope (CADenv& envelope, float (*out)[lanes], bool* columnZero, int lane, int count) noexcept
 {
-    // An idle envelope stays idle through the chunk and gives 0.0f throughout. Its column is
+    // An idle envelope stays idle through the pass and gives 0.0f throughout. Its column is
     // cleared once, every row, and then left alone until the envelope sounds again.
     if (envelope.state == CADenv::Idle)
     {
         if (! columnZero[lane])
-            for (int i = 0; i < chunkSize; ++i)
+            for (int i = 0; i < passSize; ++i)
                 out[i][lane] = 0.0f;
         columnZero[lane] = true;
         return;
@@ -744,7 +744,7 @@ void DrumBlockRenderer::PrepareThrough (PercussionModule& p, int target) noexcep
     {
         // A piece starts on a multiple of four (or at the block's last samples) and ends at
         // the ring's end at the latest, so its four-wide writes stay inside the ring.
-        const int count = std::min ({ target - prepared, chunkSize, ringSize - (prepared & (ringSize - 1)) });
+        const int count = std::min ({ target - prepared, passSize, ringSize - (prepared & (ringSize - 1)) });
         PreparePiece (p, prepared, count);
         prepared += count;
     }
@@ -809,9 +809,9 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
 
     for (int done = 0; done < numSamples;)
     {
-        const int count = std::min (chunkSize, numSamples - done);
+        const int count = std::min (passSize, numSamples - done);
 
-        // The chains reach this far while the lanes run the chunk.
+        // The chains reach this far while the lanes run the pass.
         const int chainTarget = std::min (numSamples, done + count + chainLead);
         PrepareThrough (p, chainTarget);
 
@@ -821,7 +821,7 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         const bool idleB = EnvelopesIdle (*t.modules[4]);
         const bool percussionIdle = percussionIdleFrom <= done;
 
-        // Taken before the envelopes render the chunk: an envelope idle at its start stays so.
+        // Taken before the envelopes render the pass: an envelope idle at its start stays so.
         bool clicksIdleA = true;
         for (int d = 0; d < 4; ++d)
             clicksIdleA = clicksIdleA && t.modules[static_cast<size_t> (d)]->clickEnv.state == CADenv::Idle;
@@ -842,7 +842,7 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         const Mode modeB = ! idleB ? (clicksIdleB ? Mode::LiveNoClick : Mode::Live)
                                    : silentGainB && percussionIdle ? Mode::Silent : Mode::Idle;
 
-        // Whether the filters may leave out their zero feedback terms this chunk.
+        // Whether the filters may leave out their zero feedback terms this pass.
         bool plain = a.plainFilterSettings && b.plainFilterSettings && carrierInRangeUntil >= done + count
                   && PlainStateBounded (a) && PlainStateBounded (b);
         for (int d = 0; d < CTamber::numDrumModules && plain; ++d)

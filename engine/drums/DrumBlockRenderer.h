@@ -26,15 +26,15 @@ class PercussionModule;
 class DrumBlockRenderer
 {
 public:
-    // Samples per pass of the lanes; the per-chunk scratch is sized for it.
-    static constexpr int chunkSize = 256;
+    // Samples per pass of the lanes; the per-pass scratch is sized for it.
+    static constexpr int passSize = 256;
 
     // How far the serial chains run ahead of the lanes: far enough that the lanes never wait
     // for the carrier, a multiple of four because the chains finish four samples at a time.
     static constexpr int chainLead = 16;
 
     // Positions of the ring buffers between the chains and the lanes (a power of two). They
-    // hold a chunk and the lead, and a chunk starts on a multiple of chunkSize, so a chunk's
+    // hold a pass and the lead, and a pass starts on a multiple of passSize, so a pass's
     // positions never wrap.
     static constexpr int ringSize = 512;
 
@@ -74,8 +74,8 @@ public:
     };
 
 private:
-    static_assert (ringSize >= chunkSize + chainLead + 4 && (ringSize & (ringSize - 1)) == 0 && ringSize % chunkSize == 0,
-                   "the ring must hold a chunk and the lead, and chunks must not wrap");
+    static_assert (ringSize >= passSize + chainLead + 4 && (ringSize & (ringSize - 1)) == 0 && ringSize % passSize == 0,
+                   "the ring must hold a pass and the lead, and passes must not wrap");
     static_assert (chainLead >= 8 && chainLead % 4 == 0, "the lanes must never wait for a carrier output");
 
     void RenderEnvelope (CADenv& envelope, float (*out)[lanes], bool* columnZero, int lane, int count) noexcept;
@@ -88,13 +88,13 @@ private:
     // The serial chains alone, for positions [chained, target).
     void ChainThrough (ChainState& chain, int target, int numSamples) noexcept;
 
-    // Per sample and lane, for the current chunk: the values the amplitude and click
+    // Per sample and lane, for the current pass: the values the amplitude and click
     // envelopes square for their outputs, and the filter input, which the filter pass
     // overwrites with the voice output before panning. Lanes that nothing writes stay zero so
     // the spare SIMD lanes compute harmless values.
-    alignas (16) float ampOut[chunkSize][lanes] = {};
-    alignas (16) float clickOut[chunkSize][lanes] = {};
-    alignas (16) float voiceOut[chunkSize][lanes] = {};
+    alignas (16) float ampOut[passSize][lanes] = {};
+    alignas (16) float clickOut[passSize][lanes] = {};
+    alignas (16) float voiceOut[passSize][lanes] = {};
 
     // Whether an envelope column of the scratch holds zeros in every row (it starts so).
     bool ampColumnZero[lanes] = { true, true, true, true, true, true, true, true };
@@ -103,8 +103,8 @@ private:
     Rings rings;
 
     // Percussion envelope and modulator phase of a piece being prepared.
-    alignas (16) float percussionEnv[chunkSize] = {};
-    alignas (16) float modulatorPhase[chunkSize] = {};
+    alignas (16) float percussionEnv[passSize] = {};
+    alignas (16) float modulatorPhase[passSize] = {};
 
     // Progress inside a Render call: positions prepared and chained, the first position from
     // which the percussion envelope is known to stay idle, and the end of the positions over

@@ -16,32 +16,24 @@ namespace
     // The vector form adds the equalised cymbals to the mix in stretches of this many samples.
     constexpr int stretchLimit = 256;
 
-    bool isFinite (const CymbalEQClass::StereoSVF12& f) noexcept
+    bool isFinite (const CymbalEQClass::Filter& f) noexcept
     {
         return std::isfinite (f.cutoff) && std::isfinite (f.damping) && std::isfinite (f.inputGain)
             && std::isfinite (f.level);
     }
 }
 
-CymbalEQClass::StereoSVF12::StereoSVF12 (float sampleRate, float dampingValue,
-                                         float inputGainValue, Tap tap) noexcept
+CymbalEQClass::Filter::Filter (float sampleRate, float dampingValue, float inputGainValue) noexcept
     : freqScale (4.0f / sampleRate),
       quarterRate (sampleRate / 4.0f),
       damping (dampingValue),
-      inputGain (inputGainValue),
-      outLeft (tap == Tap::high ? &highLeft : &bandLeft),
-      outRight (tap == Tap::high ? &highRight : &bandRight)
+      inputGain (inputGainValue)
 {
-}
-
-void CymbalEQClass::StereoSVF12::CalcStereo() noexcept
-{
-    StepStereo();
 }
 
 CymbalEQClass::CymbalEQClass (float sampleRate) noexcept
-    : hiPass (sampleRate, 1.0f, 1.0f, StereoSVF12::Tap::high),
-      midBand (sampleRate, 0.28302187f, 0.531998f, StereoSVF12::Tap::band)
+    : hiPass (sampleRate, 1.0f, 1.0f),
+      midBand (sampleRate, 0.28302187f, 0.531998f)
 {
 }
 
@@ -50,23 +42,17 @@ void CymbalEQClass::ProcessSample (float& left, float& right,
 {
     midBand.inLeft = cymbalLeft * midBand.level;
     midBand.inRight = cymbalRight * midBand.level;
-    if (midBand.process == &StereoSVF12::CalcStereo)
-        midBand.StepStereo(); // the usual step, without the indirection
-    else
-        (midBand.*midBand.process)();
+    midBand.StepStereo();
 
-    const float xL = cymbalLeft + *midBand.outLeft;
-    const float xR = cymbalRight + *midBand.outRight;
+    const float xL = cymbalLeft + midBand.bandLeft;
+    const float xR = cymbalRight + midBand.bandRight;
 
     hiPass.inLeft = xL * hiPass.level;
     hiPass.inRight = xR * hiPass.level;
-    if (hiPass.process == &StereoSVF12::CalcStereo)
-        hiPass.StepStereo(); // the usual step, without the indirection
-    else
-        (hiPass.*hiPass.process)();
+    hiPass.StepStereo();
 
-    left += *hiPass.outLeft * volume;
-    right += *hiPass.outRight * volume;
+    left += hiPass.highLeft * volume;
+    right += hiPass.highRight * volume;
 }
 
 bool CymbalEQClass::FiltersAtRest() const noexcept
@@ -83,17 +69,6 @@ void CymbalEQClass::ProcessBlock (float* left, float* right, const float* cymbal
     if (n <= 0)
         return;
 
-    const bool usualSteps = midBand.process == &StereoSVF12::CalcStereo
-                         && hiPass.process == &StereoSVF12::CalcStereo
-                         && midBand.outLeft == &midBand.bandLeft && midBand.outRight == &midBand.bandRight
-                         && hiPass.outLeft == &hiPass.highLeft && hiPass.outRight == &hiPass.highRight;
-    if (! usualSteps)
-    {
-        for (int i = 0; i < n; ++i)
-            ProcessSample (left[i], right[i], cymbalLeft[i], cymbalRight[i]);
-        return;
-    }
-
     // Filters at rest fed silence stay at rest and put out zeros: only the inputs and high
     // outputs the step would have written (zeros) need setting.
     if (FiltersAtRest() && silence::isZero (cymbalLeft, n) && silence::isZero (cymbalRight, n))
@@ -103,12 +78,12 @@ void CymbalEQClass::ProcessBlock (float* left, float* right, const float* cymbal
         return;
     }
 
-    ProcessUsualSteps (left, right, cymbalLeft, cymbalRight, n);
+    ProcessSteps (left, right, cymbalLeft, cymbalRight, n);
 }
 
 #if defined(__SSE2__)
 
-void CymbalEQClass::ProcessUsualSteps (float* left, float* right, const float* cymbalLeft,
+void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbalLeft,
                                        const float* cymbalRight, int n) noexcept
 {
     // The mid band of sample i and the high-pass of sample i - 1 share one step on four lanes:
@@ -182,7 +157,7 @@ void CymbalEQClass::ProcessUsualSteps (float* left, float* right, const float* c
 
 #else
 
-void CymbalEQClass::ProcessUsualSteps (float* left, float* right, const float* cymbalLeft,
+void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbalLeft,
                                        const float* cymbalRight, int n) noexcept
 {
     for (int i = 0; i < n; ++i)

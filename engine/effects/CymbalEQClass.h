@@ -9,23 +9,15 @@
 class CymbalEQClass
 {
 public:
-    // Stereo state-variable filter, 12 dB per octave. `outLeft`/`outRight` tap the state
-    // that is the filter's output (high or band), so one step serves both uses.
-    class StereoSVF12
+    // Stereo state-variable filter, 12 dB per octave. The mid band takes its output from the
+    // band state, the high-pass from the high state.
+    class Filter
     {
     public:
-        enum class Tap { high, band };
-
-        StereoSVF12 (float sampleRate, float dampingValue, float inputGainValue, Tap tap) noexcept;
-
-        // The taps point into this object.
-        StereoSVF12 (const StereoSVF12&) = delete;
-        StereoSVF12& operator= (const StereoSVF12&) = delete;
+        Filter (float sampleRate, float dampingValue, float inputGainValue) noexcept;
 
         // One step for both channels: low += g band; high = in inputGain - low - q band;
         // band += g high.
-        void CalcStereo() noexcept;
-        // CalcStereo's body, which the per-sample step calls directly.
         void StepStereo() noexcept
         {
             const float g = cutoff;
@@ -48,9 +40,6 @@ public:
         float level = 1.0f;   // the caller multiplies it into the input before the step
         float inLeft = 0.0f, lowLeft = 0.0f, bandLeft = 0.0f, highLeft = 0.0f;
         float inRight = 0.0f, lowRight = 0.0f, bandRight = 0.0f, highRight = 0.0f;
-        const float* outLeft;
-        const float* outRight;
-        void (StereoSVF12::*process)() noexcept = &StereoSVF12::CalcStereo;
     };
 
     explicit CymbalEQClass (float sampleRate) noexcept;
@@ -69,12 +58,12 @@ public:
     void SetMidGain (float v) noexcept  { midBand.level = v * v * 4.0f - 1.0f; }
     void SetVolume (float v) noexcept   { volume = 2.0f * v; }
 
-    StereoSVF12 hiPass;
-    StereoSVF12 midBand;
+    Filter hiPass;
+    Filter midBand;
     float volume = 0.5f;
 
 private:
     bool FiltersAtRest() const noexcept;
-    void ProcessUsualSteps (float* left, float* right, const float* cymbalLeft,
+    void ProcessSteps (float* left, float* right, const float* cymbalLeft,
                             const float* cymbalRight, int n) noexcept;
 };

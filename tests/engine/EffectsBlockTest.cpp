@@ -220,7 +220,7 @@ namespace
 
         static ::testing::AssertionResult compare (const float* a, const float* b, int n) { return sameValues (a, b, n); }
 
-        static bool sameFilter (const CymbalEQClass::StereoSVF12& a, const CymbalEQClass::StereoSVF12& b)
+        static bool sameFilter (const CymbalEQClass::Filter& a, const CymbalEQClass::Filter& b)
         {
             const float sa[] = { a.inLeft, a.lowLeft, a.bandLeft, a.highLeft, a.inRight, a.lowRight, a.bandRight, a.highRight };
             const float sb[] = { b.inLeft, b.lowLeft, b.bandLeft, b.highLeft, b.inRight, b.lowRight, b.bandRight, b.highRight };
