@@ -194,6 +194,10 @@ namespace TamberArt
         paintHeading (g, font, "GLOBAL", optionsPlate.getX() + 10.0f, baseline);
         paintHeading (g, font, "SOUND", soundPlate.getX() + 12.0f, baseline);
 
+        // The option boxes leave their closed fill to the page: give them a recessed ground.
+        for (const auto* box : skin.ofType (page, "CustomComboBox"))
+            paintRecess (g, toFloat (box->bounds).expanded (1.0f), 4.0f);
+
         for (const auto* frame : frames)
             paintBand (g, toFloat (frame->bounds).withTrimmedLeft (6.0f).withTrimmedRight (6.0f)
                               .withTrimmedTop (13.0f).withTrimmedBottom (4.0f), 4.0f);
