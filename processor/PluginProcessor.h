@@ -7,6 +7,7 @@
 #include "CTamber.h"
 #include "CymbalEQClass.h"
 #include "FX_Reverb.h"
+#include "GlobalOptionsFile.h"
 #include "Nyx_Synth/Nyx_Player.h"
 #include "ParameterInbox.h"
 #include "ParameterMessageForwarder.h"
@@ -115,7 +116,7 @@ public:
     std::unique_ptr<CMutingSystem> mutingSystem;
 
     juce::String dataFolder;
-    std::unique_ptr<juce::PropertiesFile> globalOptions;
+    std::unique_ptr<GlobalOptionsFile> globalOptions;
 
     std::atomic<bool> receiveMidiPC { true };
     std::atomic<bool> resetAllPhases { false };
