@@ -2,6 +2,8 @@
 
 #include "SafeFileWriter.h"
 
+#include <cstring>
+
 namespace
 {
     const char* const rootTag = "PROPERTIES";
@@ -39,10 +41,28 @@ GlobalOptionsFile::~GlobalOptionsFile()
 
 Tamber::XmlFileStatus GlobalOptionsFile::reload()
 {
-    auto read = Tamber::ReadXmlFile (file);
+    // This program writes the file as UTF-8; bytes that are not (a byte-order mark aside) make
+    // a file that cannot be parsed, as do the framework's binary forms.
+    Tamber::XmlFileRead read;
+    bool missing = false;
+    if (! Tamber::ReadWholeFile (file, read.bytes, read.error, missing))
+    {
+        read.status = missing ? Tamber::XmlFileStatus::missing : Tamber::XmlFileStatus::cannotRead;
+    }
+    else
+    {
+        const auto* text = static_cast<const char*> (read.bytes.getData());
+        size_t size = read.bytes.getSize();
+        if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        {
+            text += 3;
+            size -= 3;
+        }
 
-    if (read.document != nullptr && ! isOptionsDocument (*read.document))
-        read.status = Tamber::XmlFileStatus::notXml;
+        read.document = Tamber::ParseUtf8Xml (text, size);
+        read.status = read.document != nullptr && isOptionsDocument (*read.document) ? Tamber::XmlFileStatus::parsed
+                                                                                       : Tamber::XmlFileStatus::notXml;
+    }
 
     const juce::ScopedLock lock (getLock());
     auto& values = getAllProperties();

@@ -56,7 +56,7 @@ TEST (HostileXml, MarkupDeclarationsAreFoundOutsideCommentsAndCData)
 class HostileXmlReadersTest : public ProcessorTest
 {
 protected:
-    juce::File bankFile() const { return juce::File (processor->programManager->BankFilePath); }
+    juce::File bankFile() const { return juce::File (dataFolder() + "Tamber.programs"); }
     juce::File optionsFile() const { return juce::File (dataFolder() + "Tamber.globals"); }
 
     static std::string stateBlock (const std::string& text)

@@ -419,6 +419,7 @@ TEST (UnreadableBank, IsNeverOverwrittenAndTheFactoryProgramsPlayFromMemory)
         const std::string mine = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tamber><Program ID=\"0\" Name=\"Mine\"/></Tamber>\n";
         ASSERT_TRUE (bank.replaceWithText (mine));
         ASSERT_TRUE (backup.replaceWithText ("older backup"));
+        const auto bankText = bank.loadFileAsString();
 
         if (asRoot)
         {
@@ -460,7 +461,7 @@ TEST (UnreadableBank, IsNeverOverwrittenAndTheFactoryProgramsPlayFromMemory)
 
         // The user's file is as it was, and nothing else was made of it.
         ASSERT_EQ (::chmod (bank.getFullPathName().toRawUTF8(), 0644), 0);
-        EXPECT_EQ (bank.loadFileAsString(), juce::String (mine));
+        EXPECT_EQ (bank.loadFileAsString(), bankText);
         EXPECT_EQ (backup.loadFileAsString(), "older backup");
         EXPECT_EQ (juce::File (data).findChildFiles (juce::File::findFiles, false, "Tamber.programs.unreadable*").size(), 0);
 
