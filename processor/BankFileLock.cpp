@@ -22,7 +22,7 @@ std::unique_ptr<BankFileLock> BankFileLock::Acquire (const juce::File& lockFile,
 
     if (fd < 0)
     {
-        error = "cannot open the lock file " + path + ": " + std::strerror (errno);
+        error = "cannot open the lock file " + path + ": " + juce::String (std::strerror (errno));
         return nullptr;
     }
 
@@ -35,7 +35,7 @@ std::unique_ptr<BankFileLock> BankFileLock::Acquire (const juce::File& lockFile,
 
         if (errno != EWOULDBLOCK && errno != EINTR)
         {
-            error = "cannot lock " + path + ": " + std::strerror (errno);
+            error = "cannot lock " + path + ": " + juce::String (std::strerror (errno));
             break;
         }
 
