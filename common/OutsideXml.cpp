@@ -201,10 +201,15 @@ namespace Tamber
         if (fd < 0)
             return fail ("cannot open the file", errno);
 
-        char buffer[65536];
+        // Read straight into the block, sized from the file and grown if the file grows.
+        size_t used = 0;
+        bytes.setSize ((size_t) juce::jmax ((off_t) 0, info.st_size) + 1, false);
         for (;;)
         {
-            const ssize_t got = ::read (fd, buffer, sizeof (buffer));
+            if (used == bytes.getSize())
+                bytes.setSize (bytes.getSize() * 2, false);
+
+            const ssize_t got = ::read (fd, static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -216,10 +221,11 @@ namespace Tamber
             }
             if (got == 0)
                 break;
-            bytes.append (buffer, (size_t) got);
+            used += (size_t) got;
         }
 
         ::close (fd);
+        bytes.setSize (used, false);
         return true;
     }
 

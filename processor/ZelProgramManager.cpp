@@ -158,8 +158,11 @@ void ZelProgramManager::UseFactoryProgramsInMemory (const juce::String& why)
         ProgramCount = 0;
 }
 
-int ZelProgramManager::SaveProgram (const juce::String& name)
+int ZelProgramManager::SaveProgram (const juce::String& requestedName)
 {
+    // A copy: the caller may pass a name held in Programs, which the save reads again.
+    const juce::String name (requestedName);
+
     // From the read to the write no other instance may change the file.
     const auto lock = LockBankFile();
     if (lock == nullptr)

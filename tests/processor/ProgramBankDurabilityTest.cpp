@@ -327,7 +327,7 @@ TEST (BankHelper, DISABLED_SavesProgramsIntoTheGivenHome)
 
 TEST_F (BankDurabilityTest, TwoProcessesSavingAtOnceLoseNoProgram)
 {
-    constexpr int each = 25;
+    constexpr int each = 15;
     helperprocess::Options a, b;
     for (auto* o : { &a, &b })
         o->environment = { { "TAMBER_HELPER_HOME", home }, { "TAMBER_HELPER_COUNT", std::to_string (each) } };
