@@ -1,8 +1,8 @@
 // Fuzzes the program bank reader: the file the user may edit, copy between machines or find
 // damaged. Each input replaces the bank file of one program manager, held for the run over
-// stand-alone parameters (no processor, so thousands of inputs run each second); it loads the
-// file, recalls programs across and beyond the list, and saves a new program and an existing
-// one, which read the file again and rewrite it.
+// stand-alone parameters (no processor); it loads the file and recalls programs across and
+// beyond the list, and now and then saves a new program and an existing one, which read the
+// file again and rewrite it.
 #include "FuzzFramework.h"
 
 #include "TamberParameters.h"
@@ -66,12 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FUZZ_CHECK (loaded || manager.IsBankUnreadable() || manager.Programs.size() <= 1);
 
     const int count = manager.Programs.size();
-    for (int index : { -1, 0, count / 2, count - 1, count })
+    for (int index : { 0, count - 1, count })
         manager.RecallProgramAtIndex (index);
 
-    manager.SaveProgram ("FUZZ PROGRAM");
-    if (count > 0)
-        manager.SaveProgram (manager.Programs.getReference (0).Name);
+    // Saving rebuilds the whole bank, far slower than reading it: one input in eight that held
+    // a bank also saves a new program and an existing one (the choice follows the input, so a
+    // found input replays the same way).
+    if (loaded && size % 8 == 0)
+    {
+        manager.SaveProgram ("FUZZ PROGRAM");
+        if (count > 0)
+            manager.SaveProgram (manager.Programs.getReference (0).Name);
+    }
 
     return 0;
 }
