@@ -22,7 +22,8 @@ public:
     // be created); `error` then tells why.
     static std::unique_ptr<BankFileLock> Acquire (const juce::File& lockFile, int timeoutMs, juce::String& error);
 
-    static constexpr int defaultTimeoutMs = 3000;
+    // A save takes milliseconds; only an instance that is stuck keeps a waiter this long.
+    static constexpr int defaultTimeoutMs = 10000;
 
 private:
     explicit BankFileLock (int descriptor) : fd (descriptor) {}
