@@ -2,10 +2,9 @@
 // editor settings) in DataFolder's "Tamber.globals", and their application to the processor.
 #include "PluginProcessor.h"
 
-#include "OutsideXml.h"
+#include "SafeFileWriter.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -20,67 +19,30 @@ namespace
         static constexpr int shifts[] = { 0, -12, 12 };
         return shifts[juce::jlimit (0, 2, index)];
     }
-
-    // The framework reads the options file itself, straight from its bytes, with the parser
-    // whose faults OutsideXml.h describes, and on every write it parses each stored value again
-    // (to keep values that are XML as elements). A file that either would trip is taken as one
-    // that cannot be parsed: it is removed before each read, so the options start empty and the
-    // next write replaces it, as with any unreadable file. So is a file in the framework's binary
-    // forms, which hide their text from this check and which this program never writes.
-    void removeUnreadableOptionsFile (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
-            return;
-
-        const auto* data = static_cast<const char*> (bytes.getData());
-        size_t size = bytes.getSize();
-
-        if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
-        {
-            data += 3; // the byte-order mark, skipped by the framework
-            size -= 3;
-        }
-
-        bool readable = false;
-        if (const auto xml = Tamber::ParseUtf8Xml (data, size))
-        {
-            readable = true;
-            for (auto* value : xml->getChildIterator())
-            {
-                const auto text = value->getStringAttribute ("val");
-                if (! Tamber::IsSafeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-                    readable = false;
-            }
-        }
-
-        if (! readable)
-            file.deleteFile();
-    }
 }
 
 void TamberAudioProcessor::OpenGlobalOptions()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Tamber";
-    options.filenameSuffix = ".globals";
-    options.folderName = dataFolder;
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
+    // The framework's XML properties format, in DataFolder as "Tamber" + ".globals", case-
+    // sensitive keys, written 3000 ms after the last change. The data folder is made here for
+    // the program bank too.
+    const juce::File folder (dataFolder);
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Tamber.globals");
+    Tamber::RemoveStaleTemporaryFiles (folder, file.getFileName());
 
-    removeUnreadableOptionsFile (options.getDefaultFile());
-    globalOptions = std::make_unique<juce::PropertiesFile> (options);
-    globalOptions->save();
+    globalOptions = std::make_unique<GlobalOptionsFile> (file, 3000);
+
+    // Written at start only when the file does not hold what the options are now: missing, or
+    // read and found to be no options file. A file that exists but cannot be read is left as
+    // it is; the options keep working from their defaults for this run.
+    const auto found = globalOptions->reload();
+    if (found == Tamber::XmlFileStatus::missing || found == Tamber::XmlFileStatus::notXml)
+        globalOptions->save();
 }
 
 void TamberAudioProcessor::ApplyStoredGlobalOptions()
 {
-    removeUnreadableOptionsFile (globalOptions->getFile());
     globalOptions->reload();
 
     midiChannel = leadingNumber (GetGlobalOption ("MidiChannel", juce::String (Tamber::MidiChannel::omni)));

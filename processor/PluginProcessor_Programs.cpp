@@ -31,7 +31,7 @@ int TamberAudioProcessor::getNumPrograms()
 {
     if (wrapperType == wrapperType_VST3)
         return 1;
-    return programManager != nullptr ? programManager->GetProgramList().size() : 0;
+    return programManager != nullptr ? programManager->Programs.size() : 0;
 }
 
 int TamberAudioProcessor::getCurrentProgram()
@@ -69,7 +69,8 @@ void TamberAudioProcessor::SelectProgram (int index)
 
 const juce::String TamberAudioProcessor::getProgramName (int index)
 {
-    const auto programs = programManager->GetProgramList();
+    // A host lists the programs by asking for each name: no copy of the list per call.
+    const auto& programs = programManager->Programs;
     if (programs.isEmpty())
         return programsNotLoaded;
     if (index >= programs.size())
@@ -81,25 +82,35 @@ const juce::String TamberAudioProcessor::getProgramName (int index)
 
 void TamberAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    const auto programs = programManager->GetProgramList();
+    const auto& programs = programManager->Programs;
     const int id = juce::isPositiveAndBelow (index, programs.size()) ? programs.getReference (index).ID : 0;
 
-    auto bank = Tamber::ParseXmlFile (juce::File (programManager->BankFilePath));
-    if (bank == nullptr || ! programManager->IsBankElement (*bank))
-        return;
+    bool written = false;
+    {
+        // From the read to the write no other instance may change the file.
+        const auto lock = programManager->LockBankFile();
+        if (lock == nullptr)
+            return;
 
-    auto* program = bank->getChildByAttribute ("ID", juce::String (id));
-    if (program == nullptr)
-        return;
+        auto bank = Tamber::ParseXmlFile (juce::File (programManager->BankFilePath));
+        if (bank == nullptr || ! programManager->IsBankElement (*bank))
+            return;
 
-    program->setAttribute ("Name", newName);
-    if (programManager->WriteBankFile (*bank))
+        auto* program = bank->getChildByAttribute ("ID", juce::String (id));
+        if (program == nullptr)
+            return;
+
+        program->setAttribute ("Name", newName);
+        written = programManager->WriteBankFile (*bank);
+    }
+
+    if (written)
         programManager->LoadProgramBankFromFile();
 }
 
 void TamberAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto programs = programManager->GetProgramList();
+    const auto& programs = programManager->Programs;
     const int current = programManager->CurrentProgramIndex;
 
     juce::XmlElement root (programManager->BankName);
@@ -158,7 +169,7 @@ void TamberAudioProcessor::setStateInformation (const void* data, int sizeInByte
         {
             // The leading decimal number, as the bank's own reader takes it ("+3" included).
             const int index = std::atoi (program->getStringAttribute ("ProgramIndex", "0").toRawUTF8());
-            if (index >= 0 && index < programManager->GetProgramList().size())
+            if (index >= 0 && index < programManager->Programs.size())
                 programManager->CurrentProgramIndex = index;
 
             programManager->ApplyProgramElement (*program);
