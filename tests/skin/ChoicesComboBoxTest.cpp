@@ -151,7 +151,7 @@ TEST_F (ComboFixture, APickThroughThePeerCallsTheCallbackOnceAndClosesTheList)
     guitest::ScopedOnDesktop onDesktop (page);
 
     guitest::peerClick (*box, guitest::centreOf (*box));
-    ASSERT_TRUE (guitest::pumpUntil ([this] { return box->isOpen; })) << "a click on the closed box opens it";
+    ASSERT_TRUE (guitest::pumpUntil ([this] { return box->isOpen && animationsDone(); })) << "a click on the closed box opens it";
 
     guitest::peerClick (*box->items[2], guitest::centreOf (*box->items[2]));
     EXPECT_EQ (seen, std::vector<int> { 3 }) << "picked item's ID is selected before the callback";
