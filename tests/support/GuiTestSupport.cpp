@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include <dlfcn.h>
+
 namespace guitest
 {
     void pumpMessages (int milliseconds)
@@ -355,5 +357,26 @@ namespace guitest
         juce::PNGImageFormat png;
         png.writeImageToStream (image, out);
         return out.getMemoryBlock();
+    }
+
+    //==============================================================================
+    void ignoreXErrors()
+    {
+        static const bool installed = []
+        {
+            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+            if (x11 == nullptr)
+                return false;
+
+            using Handler = int (*) (void*, void*);
+            using SetHandler = Handler (*) (Handler);
+            auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler"));
+            if (setHandler == nullptr)
+                return false;
+
+            setHandler ([] (void*, void*) { return 0; });
+            return true;
+        }();
+        (void) installed;
     }
 }

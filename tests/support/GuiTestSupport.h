@@ -142,4 +142,13 @@ namespace guitest
     juce::Image makeSolidPicture (int width, int height, juce::Colour colour);
     // The PNG bytes of a picture, for readers that take encoded pictures.
     juce::MemoryBlock encodePng (const juce::Image& image);
+
+    //==============================================================================
+    // X errors
+
+    // A bare virtual display has no window manager, so atoms such as WM_STATE do not exist, and
+    // the framework installs its forgiving X error handler only in a standalone application:
+    // Xlib's default handler would end the test process at the first window put on the desktop.
+    // Installs the same do-nothing handler (once; call before putting anything on the desktop).
+    void ignoreXErrors();
 }
