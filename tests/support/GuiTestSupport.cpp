@@ -2,8 +2,39 @@
 
 #include <dlfcn.h>
 
+#include <dlfcn.h>
+
 namespace guitest
 {
+    void prepareVirtualDisplay()
+    {
+        // Loaded at run time, as the framework loads it, so the tests need not link X11.
+        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (x11 == nullptr)
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+
+        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+        if (openDisplay != nullptr && internAtom != nullptr)
+        {
+            // The connection stays open for the whole run: a virtual server resets, forgetting
+            // its atoms, whenever its last client disconnects.
+            static void* display = openDisplay (nullptr);
+
+            if (display != nullptr)
+            {
+                for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                    "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                    "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL" })
+                    internAtom (display, name, 0);
+            }
+        }
+    }
+
     void pumpMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

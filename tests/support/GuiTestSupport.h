@@ -20,6 +20,16 @@
 namespace guitest
 {
     //==============================================================================
+    // Display
+
+    // Prepares a bare X server (Xvfb, no window manager) for the framework's windows; call once
+    // before the framework starts. Such a server lacks the window-manager atoms (WM_STATE,
+    // _NET_WM_WINDOW_TYPE, ...) that the framework looks up without creating; it then sends X
+    // requests with atom 0 when a window is placed, and Xlib ends the process. Creating the atoms
+    // first avoids that; on a desktop with a window manager they exist already.
+    void prepareVirtualDisplay();
+
+    //==============================================================================
     // Message loop
 
     // Runs the message loop for the given time, delivering timers, async updates and repaints.

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #if TAMBER_WITH_SKIN
+ #include "GuiTestSupport.h"
  #include "SkinFonts.h"
 #endif
 
@@ -14,6 +15,9 @@ int main (int argc, char** argv)
 {
     const auto processHome = testhome::pointHomeAtNewFolder();
     int result = 0;
+#if TAMBER_WITH_SKIN
+    guitest::prepareVirtualDisplay();
+#endif
     {
         juce::ScopedJuceInitialiser_GUI framework;
 #if TAMBER_WITH_SKIN
