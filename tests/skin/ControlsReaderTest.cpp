@@ -46,7 +46,7 @@ namespace
             guitest::clickMouse (*hit, hit->getLocalPoint (&page, centre).toFloat());
     }
 
-    struct ReaderTest : ::testing::Test
+    struct ControlsReaderFixture : ::testing::Test
     {
         skintest::ScopedSkinResources resources;
         std::unique_ptr<PluginUI> ui;
@@ -87,7 +87,7 @@ namespace
     }
 }
 
-class ControlsReadSliders : public ReaderTest, public ::testing::WithParamInterface<SliderCase> {};
+class ControlsReadSliders : public ControlsReaderFixture, public ::testing::WithParamInterface<SliderCase> {};
 
 TEST_P (ControlsReadSliders, ListIdentityBoundsRangeDefaultDragLengthAndReports)
 {
@@ -168,7 +168,7 @@ namespace
     void PrintTo (const ButtonCase& c, std::ostream* os) { *os << c.name; }
 }
 
-class ControlsReadButtons : public ReaderTest, public ::testing::WithParamInterface<ButtonCase> {};
+class ControlsReadButtons : public ControlsReaderFixture, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P (ControlsReadButtons, InitialStateAndWhatAClickReports)
 {
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P (Types, ControlsReadButtons, ::testing::Values (
     ButtonCase { "SingleImgButtonWithoutMouse", "<Parameter ID=\"w\" Type=\"SingleImgButton\"" CONTROLS_BOUNDS "><SingleImgButton ButtonImage=\"icon.png\" Mouse=\"false\"/></Parameter>", false, false, -1.0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST_F (ReaderTest, PictureButtonsTakeTheirFramesOpacityAndLists)
+TEST_F (ControlsReaderFixture, PictureButtonsTakeTheirFramesOpacityAndLists)
 {
     read ("<Parameter ID=\"m\" Type=\"ImgButton\"" CONTROLS_BOUNDS "><ImgButton ButtonImage=\"button.png\" Frames=\"4\" Action=\"Reversed\"/></Parameter>"
           "<Parameter ID=\"l\" Type=\"ImgButton\"" CONTROLS_BOUNDS "><ImgButton ButtonImage=\"button.png\" ButtonType=\"Latch\" Frames=\"4\"/></Parameter>"
@@ -236,7 +236,7 @@ TEST_F (ReaderTest, PictureButtonsTakeTheirFramesOpacityAndLists)
     EXPECT_TRUE (ui->labels.isEmpty()) << "picture buttons have no caption";
 }
 
-TEST_F (ReaderTest, ImgKnobFramesDirectionAndDisabling)
+TEST_F (ControlsReaderFixture, ImgKnobFramesDirectionAndDisabling)
 {
     read ("<Parameter ID=\"a\" Type=\"ImgKnob\" Max=\"1\"" CONTROLS_BOUNDS "><ImgKnob KnobImage=\"knob.png\"/></Parameter>"
           "<Parameter ID=\"b\" Type=\"ImgKnob\" Max=\"1\"" CONTROLS_BOUNDS "><ImgKnob KnobImage=\"knob.png\" Frames=\"64\" Action=\"Reversed\" Disabled=\"true\"/></Parameter>");
@@ -268,7 +268,7 @@ namespace
     void PrintTo (const SquareCaptionCase& c, std::ostream* os) { *os << c.name; }
 }
 
-class ControlsReadSquareButtonTexts : public ReaderTest, public ::testing::WithParamInterface<SquareCaptionCase> {};
+class ControlsReadSquareButtonTexts : public ControlsReaderFixture, public ::testing::WithParamInterface<SquareCaptionCase> {};
 
 TEST_P (ControlsReadSquareButtonTexts, TextsAndTheCaptionRule)
 {
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, ControlsReadSquareButtonTexts, ::testing::Value
     SquareCaptionCase { "OnlyTextOnLeavesTheOffTextEmpty", "<SquareButton TextOn=\"ON\"/>", "Mode", false, true, "", "ON" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST_F (ReaderTest, SquareButtonColourIconDisablingAndShadow)
+TEST_F (ControlsReaderFixture, SquareButtonColourIconDisablingAndShadow)
 {
     read ("<Parameter ID=\"a\" Type=\"SquareButton\" Label=\"A\"" CONTROLS_BOUNDS " Shadow=\"0x80000000,10,2,2\">"
           "<SquareButton Color=\"0xFF3060A0\" ButtonImage=\"icon.png\" Disabled=\"true\"/></Parameter>"
@@ -338,7 +338,7 @@ TEST_F (ReaderTest, SquareButtonColourIconDisablingAndShadow)
 }
 
 //==============================================================================
-TEST_F (ReaderTest, CustomKnobColoursInnerLabelShadowAndCaption)
+TEST_F (ControlsReaderFixture, CustomKnobColoursInnerLabelShadowAndCaption)
 {
     read ("<Parameter ID=\"a\" Label=\"Tune\" Type=\"CustomKnob\" PosX=\"100\" PosY=\"100\" Width=\"50\" Height=\"50\" Shadow=\"0x80000000, 10, 2, 2\">"
           "<CustomKnob BackgroundColor=\"0xFF102030\" OutlineColor=\"\" NotchColor=\"0xFFFF0000\" InnerLabel=\"HP\"/></Parameter>"
@@ -373,7 +373,7 @@ TEST_F (ReaderTest, CustomKnobColoursInnerLabelShadowAndCaption)
     EXPECT_EQ (caption (*ui, "b"), nullptr);
 }
 
-TEST_F (ReaderTest, CustomSliderColourStyleShadowAndCaption)
+TEST_F (ControlsReaderFixture, CustomSliderColourStyleShadowAndCaption)
 {
     read ("<Parameter ID=\"a\" Label=\"Vol\" Type=\"CustomSlider\" PosX=\"100\" PosY=\"100\" Width=\"150\" Height=\"30\" Shadow=\"0x80000000,4,0,3\">"
           "<CustomSlider Color=\"0xFF88938D\" MobileStyle=\"true\" LabelPosition=\"\"/></Parameter>"
@@ -400,7 +400,7 @@ TEST_F (ReaderTest, CustomSliderColourStyleShadowAndCaption)
     EXPECT_EQ (caption (*ui, "b"), nullptr);
 }
 
-TEST_F (ReaderTest, ImgSliderHandleTrackAndItsOwnOpaqueShadow)
+TEST_F (ControlsReaderFixture, ImgSliderHandleTrackAndItsOwnOpaqueShadow)
 {
     read ("<Parameter ID=\"a\" Type=\"ImgSlider\" PosX=\"10\" PosY=\"20\" Width=\"30\" Height=\"200\" Max=\"1\" Shadow=\"0x40102030,6,3,5\">"
           "<ImgSlider SliderImage=\"handle.png\" SliderBackground=\"track.png\"/></Parameter>"
@@ -425,7 +425,7 @@ TEST_F (ReaderTest, ImgSliderHandleTrackAndItsOwnOpaqueShadow)
 }
 
 //==============================================================================
-class ControlsReadMissingPicture : public ReaderTest, public ::testing::WithParamInterface<const char*> {};
+class ControlsReadMissingPicture : public ControlsReaderFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P (ControlsReadMissingPicture, DropsTheWidgetWithItsCaptionAndShadow)
 {

@@ -15,7 +15,7 @@ namespace
         void buttonClicked (juce::Button* b) override { states.push_back (b->getToggleState()); }
     };
 
-    struct RockerFixture : ::testing::Test
+    struct ControlsRocker : ::testing::Test
     {
         ZelRockerSwitch rocker { "Limiter" };
         ClickRecorder recorder;
@@ -35,7 +35,7 @@ namespace
     };
 }
 
-TEST_F (RockerFixture, AClickReportsTheNewStateAtOnceAndTheBlockSlidesInFiveTicks)
+TEST_F (ControlsRocker, AClickReportsTheNewStateAtOnceAndTheBlockSlidesInFiveTicks)
 {
     EXPECT_EQ (rocker.offLabel, "OFF");
     EXPECT_EQ (rocker.onLabel, "ON");
@@ -59,7 +59,7 @@ TEST_F (RockerFixture, AClickReportsTheNewStateAtOnceAndTheBlockSlidesInFiveTick
     EXPECT_FLOAT_EQ (rocker.getBlockX(), 40.0f) << "on: the block covers the right (off) field";
 }
 
-TEST_F (RockerFixture, RightClicksControlClicksAndClicksWhileDisabledChangeNothing)
+TEST_F (ControlsRocker, RightClicksControlClicksAndClicksWhileDisabledChangeNothing)
 {
     click (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     click (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
@@ -71,7 +71,7 @@ TEST_F (RockerFixture, RightClicksControlClicksAndClicksWhileDisabledChangeNothi
     EXPECT_FALSE (rocker.isTimerRunning());
 }
 
-TEST_F (RockerFixture, AStateSetFromOutsideJumpsAndStillDoesSoAfterAClick)
+TEST_F (ControlsRocker, AStateSetFromOutsideJumpsAndStillDoesSoAfterAClick)
 {
     rocker.setToggleState (true, juce::dontSendNotification);
     EXPECT_FLOAT_EQ (rocker.getBlockX(), 40.0f);
@@ -94,7 +94,7 @@ TEST_F (RockerFixture, AStateSetFromOutsideJumpsAndStillDoesSoAfterAClick)
     EXPECT_FLOAT_EQ (rocker.getBlockX(), 0.0f);
 }
 
-TEST_F (RockerFixture, PaintsAnEightyPixelBodyUnlessFullSize)
+TEST_F (ControlsRocker, PaintsAnEightyPixelBodyUnlessFullSize)
 {
     rocker.onLabel = "YES";
     rocker.offLabel = "NO";
@@ -115,7 +115,7 @@ TEST_F (RockerFixture, PaintsAnEightyPixelBodyUnlessFullSize)
     EXPECT_EQ (rocker.getShape().getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 80.0f, 30.0f));
 }
 
-TEST_F (RockerFixture, ADisabledSwitchIsDrawnDimmed)
+TEST_F (ControlsRocker, ADisabledSwitchIsDrawnDimmed)
 {
     rocker.switchColour = juce::Colour (0xff20c020);
     rocker.setToggleState (true, juce::dontSendNotification);
