@@ -1,5 +1,8 @@
 // Skin types: choices, buttons and text.
 #include "PluginUI_Reader.h"
+#include "ZelRockerSwitch.h"
+
+#include <string>
 
 namespace SkinReader
 {
@@ -35,15 +38,83 @@ namespace SkinReader
     }
 
     //==============================================================================
-    void buildCustomComboBox (Widget&)
+    void buildCustomComboBox (Widget& w)
     {
-        // not built yet: the type is recognised and skipped
+        const auto labelPosition = w.typeText ("LabelPosition");
+
+        auto& box = w.add (w.host.customComboBoxes,
+                           std::make_unique<ZelCustomComboBox> (w.typeInteger ("AnimationTime"),
+                                                                w.typeBoolean ("DrawArrow", true),
+                                                                w.typeBoolean ("MenuMode", false)));
+
+        // each colour only when given, else the box keeps its own
+        const auto setColourIfGiven = [&] (const char* attribute, int colourID)
+        {
+            const auto given = w.typeText (attribute);
+            if (given.isNotEmpty())
+                box.setColour (colourID, colourFromText (given));
+        };
+        setColourIfGiven ("BackgroundColor", juce::ComboBox::backgroundColourId);
+        setColourIfGiven ("LabelBackgroundColor", juce::Label::backgroundColourId);
+        setColourIfGiven ("TextColor", juce::ComboBox::textColourId);
+        setColourIfGiven ("OutlineColor", juce::ComboBox::outlineColourId);
+
+        if (const int itemWidth = w.typeInteger ("ItemWidth"); itemWidth > 0)
+            box.itemWidth = itemWidth;
+        if (const int itemHeight = w.typeInteger ("ItemHeight"); itemHeight > 0)
+            box.itemHeight = itemHeight;
+        box.forceOpenBelow = w.typeBoolean ("ForceOpenBelow", false);
+
+        box.setFont (w.textFont());
+
+        // The value callback is looked up when the user picks: the owner installs it later.
+        box.onChange = [safeHost = juce::Component::SafePointer<PluginUI> (&w.host),
+                        safeBox = juce::Component::SafePointer<ZelCustomComboBox> (&box),
+                        componentID = w.id]
+        {
+            if (safeHost != nullptr && safeBox != nullptr && safeHost->onValueChanged)
+                safeHost->onValueChanged (safeHost->productCode, componentID, (double) safeBox->selectedId);
+        };
+
+        // every item counts here, "-" being a separator line; the transparent colour makes an
+        // item take the box's text colour of this moment
+        if (w.typeElement != nullptr)
+            for (auto* item : w.typeElement->getChildWithTagNameIterator ("Item"))
+                box.addItem (text (item, "Text"), integer (item, "ID"), true, juce::Colour (0x00000000));
+
+        box.setSelectedId (truncateToInt (w.defaultValue), juce::dontSendNotification);
+
+        w.addShadowIfAsked (box);
+
+        if (w.label.isNotEmpty())
+            w.addCaption (box, labelPosition);
     }
 
     //==============================================================================
-    void buildSlideMenu (Widget&)
+    void buildSlideMenu (Widget& w)
     {
-        // not built yet: the type is recognised and skipped
+        auto& menu = w.add (w.host.slideMenus,
+                            std::make_unique<ZelSlideMenu> (w.page.getWidth(), w.page.getHeight(), w.label),
+                            true, false);
+
+        // a layer over the whole surface, not at the Parameter's place
+        menu.setBounds (0, 0, w.host.getWidth(), w.host.getHeight());
+
+        const auto menuColour = w.typeColour ("Color");
+        menu.menuColour = menuColour;
+        menu.panel.colour = menuColour;
+        menu.panel.repaint();
+
+        menu.setItemHeight (w.typeInteger ("ItemHeight", "30"), w.typeInteger ("ItemSpacing", "0"));
+        menu.animationTime = w.typeInteger ("AnimationTime", "250");
+
+        // puts the panel in its closed place and hides the menu again, so that the closed menu
+        // takes no clicks meant for the widgets below it
+        menu.setMenuSize (w.width, w.height);
+
+        if (w.typeElement != nullptr)
+            for (auto* item : w.typeElement->getChildWithTagNameIterator ("Item"))
+                menu.addMenuItem (text (item, "Text"), integer (item, "ID"), text (item, "Shortcut"));
     }
 
     //==============================================================================
@@ -102,9 +173,29 @@ namespace SkinReader
     }
 
     //==============================================================================
-    void buildRockerSwitch (Widget&)
+    void buildRockerSwitch (Widget& w)
     {
-        // not built yet: the type is recognised and skipped
+        auto& rocker = w.add (w.host.toggleButtons, std::make_unique<ZelRockerSwitch> (w.label));
+        rocker.addListener (&w.host);
+        rocker.setToggleState (w.defaultValue > 0.0, juce::dontSendNotification);
+
+        rocker.offLabel = w.typeText ("OffLabel", "OFF");
+        rocker.onLabel = w.typeText ("OnLabel", "ON");
+
+        rocker.backgroundColour = w.typeColour ("BackgroundColor", "0x00000000");
+        rocker.switchColour = w.typeColour ("SwitchColor", "0xFFA0A0A0");
+        // the texts' colour, under exactly this attribute name
+        rocker.setColour (juce::ToggleButton::textColourId, w.typeColour ("BackTextColorgroundColor", "0xFF000000"));
+
+        const auto style = w.typeText ("Style", "Normal");
+        rocker.cornerRadius = style == "Oval" ? 15.0f : (style == "Rounded" ? 7.0f : 0.0f);
+        rocker.fullSize = w.typeBoolean ("FullSize", false);
+        rocker.repaint();
+
+        w.addShadowIfAsked (rocker, rocker.getShape());
+
+        if (w.label.isNotEmpty())
+            w.addCaption (rocker, w.typeText ("LabelPosition", "Top"));
     }
 
     //==============================================================================
@@ -157,9 +248,14 @@ namespace SkinReader
     }
 
     //==============================================================================
-    void buildTextField (Widget&)
+    void buildTextField (Widget& w)
     {
-        // not built yet: the type is recognised and skipped
+        // The field sizes itself: the label's width comes on top of the Parameter's width.
+        auto& field = w.add (w.host.textFields,
+                             std::make_unique<TextFieldWithLabel> (w.id, w.label, juce::String(),
+                                                                   w.typeInteger ("LabelWidth"), w.width, w.height),
+                             false, false);
+        field.setTopLeftPosition (w.posX, w.posY);
     }
 
     //==============================================================================
@@ -175,8 +271,44 @@ namespace SkinReader
     }
 
     //==============================================================================
-    void buildHtmlView (Widget&)
+    // The resource's bytes up to the first zero byte, one character per byte (bytes 128 to 255
+    // become the characters of the same code).
+    static juce::String latin1Text (const char* data, int size)
     {
-        // not built yet: the type is recognised and skipped
+        std::u32string characters;
+        characters.reserve ((size_t) size);
+
+        for (int i = 0; i < size && data[i] != 0; ++i)
+            characters.push_back ((char32_t) (unsigned char) data[i]);
+
+        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (characters.c_str())));
+    }
+
+    void buildHtmlView (Widget& w)
+    {
+        const bool mobileStyle = w.typeBoolean ("MobileStyle", false);
+
+        auto& view = w.add (w.host.htmlViews, std::make_unique<ZelHtmlTextEdit>(), false);
+        view.textEditor->setColour (juce::TextEditor::backgroundColourId, w.typeColour ("Color", "0xFF000000"));
+        view.showLinkTooltips = ! mobileStyle;
+        view.textEditor->setScrollbarsShown (w.typeBoolean ("Scroll", true));
+        view.setMobileStyle (mobileStyle);
+
+        const auto source = w.typeText ("src");
+        if (source.isEmpty())
+            return;
+
+        int size = 0;
+        const auto* data = resource (source, size);
+        if (data == nullptr || size <= 0)
+            return;
+
+        const auto html = latin1Text (data, size);
+        if (html.isEmpty())
+            return;
+
+        view.Reset (false);
+        view.appendHtml (html);
+        view.textEditor->moveCaretToTop (false);
     }
 }
