@@ -47,18 +47,24 @@ void ImgToggleButton::mouseUp (const juce::MouseEvent& e)
 
     if (latch)
     {
+        juce::Component::SafePointer<ImgToggleButton> self (this);
         setToggleState (! getToggleState(), juce::sendNotification);
+
+        if (self == nullptr) // a listener removed the button
+            return;
+
         currentFrame = getToggleState() ? frames - 1 : 0;
+        repaint();
     }
     else
     {
         currentFrame = 0;
+        repaint();
 
+        // Last, as the callback may remove the button.
         if (onClick)
             onClick();
     }
-
-    repaint();
 }
 
 int ImgToggleButton::frameToDraw()

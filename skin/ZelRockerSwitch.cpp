@@ -22,7 +22,11 @@ void ZelRockerSwitch::mouseUp (const juce::MouseEvent& e)
         // on the switch flips it, also one outside it. The state change is heard while the
         // button is still down, so buttonStateChanged leaves the block where it is and the
         // timer slides it.
+        juce::Component::SafePointer<ZelRockerSwitch> self (this);
         setToggleState (! getToggleState(), juce::sendNotification);
+
+        if (self == nullptr) // a listener removed the switch
+            return;
 
         animationPosition = 0.0f;
         animationTarget = getToggleState() ? 0.0f : 1.0f;

@@ -205,3 +205,22 @@ TEST (ControlsDropShadower, PaintsTheShadowOnlyWhileTheTargetIsVisible)
     EXPECT_TRUE (shadower.isVisible());
     EXPECT_EQ (guitest::countPixelsDifferentFrom (guitest::snapshot (shadower), juce::Colours::transparentBlack), 0);
 }
+
+TEST (ControlsRockerSwitch, AListenerMayDeleteTheSwitchWhileItReportsAClick)
+{
+    struct Deleter : juce::Button::Listener
+    {
+        std::unique_ptr<ZelRockerSwitch> owned;
+        void buttonClicked (juce::Button*) override { owned.reset(); }
+    } deleter;
+
+    deleter.owned = std::make_unique<ZelRockerSwitch> ("x");
+    auto* rocker = deleter.owned.get();
+    rocker->setSize (80, 30);
+    rocker->setVisible (true);
+    rocker->addListener (&deleter);
+
+    guitest::pressMouse (*rocker, { 10.0f, 10.0f });
+    guitest::releaseMouse (*rocker, { 10.0f, 10.0f });
+    EXPECT_EQ (deleter.owned, nullptr);
+}
