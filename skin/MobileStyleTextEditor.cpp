@@ -81,10 +81,10 @@ void MobileStyleTextEditor::retireOkButton()
     // confirm callback may show this overlay again or delete it), so it is deleted later.
     removeChildComponent (okButton.get());
     okButton->setVisible (false);
-    auto* old = okButton.release();
 
-    if (! juce::MessageManager::callAsync ([old] { delete old; }))
-        delete old;
+    // Held by the posted call: deleted when it runs, or with it if it never does.
+    std::shared_ptr<juce::TextButton> old (okButton.release());
+    juce::MessageManager::callAsync ([old] {});
 }
 
 void MobileStyleTextEditor::ShowHide (bool show, const juce::String& title, const juce::String& text,

@@ -16,6 +16,9 @@ namespace
         std::unique_ptr<ZelCustomComboBox> box;
         int changes = 0;
 
+        // Lets pending end-of-animation steps run (and find nothing to do) within the test.
+        void TearDown() override { guitest::pumpMessages (animationMs * 3); }
+
         void makeBox (juce::Rectangle<int> pageSize, juce::Rectangle<int> boxBounds, int itemCount,
                       bool menuMode = false)
         {

@@ -194,6 +194,7 @@ TEST (ChoicesReader, CustomComboBoxReportsUserPicksButNeverUpdates)
     ASSERT_TRUE (guitest::pumpUntil ([&] { return box.isOpen && ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
     guitest::peerClick (*box.items[1], guitest::centreOf (*box.items[1]));
     EXPECT_EQ (box.selectedId, 5);
+    guitest::pumpMessages (80);
 }
 
 TEST (ChoicesReader, SlideMenuIsBuiltHiddenOverTheWholeSurfaceAndTakesNoClicks)

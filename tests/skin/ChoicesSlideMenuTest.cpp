@@ -14,6 +14,9 @@ namespace
         std::unique_ptr<ZelSlideMenu> menu;
         std::vector<int> reported;
 
+        // Lets pending closing steps and item calls run within the test.
+        void TearDown() override { guitest::pumpMessages (100); }
+
         void SetUp() override
         {
             surface.setSize (600, 400);

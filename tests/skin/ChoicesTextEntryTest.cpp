@@ -14,6 +14,9 @@ namespace
         std::unique_ptr<MobileStyleTextEditor> overlay;
         std::vector<juce::String> confirmed;
 
+        // Lets the delayed focus step and the posted button deletion run within the test.
+        void TearDown() override { guitest::pumpMessages (300); }
+
         void makeOverlay (int maxLength, const juce::String& allowed)
         {
             surface.setSize (800, 500);
