@@ -29,6 +29,10 @@ void ZelHtmlTextEdit::appendHtml (const juce::String& html)
     const auto text = html.replace ("\r\n", "\n");
     ParseState s;
 
+    // Every insertion and font change would otherwise scroll the editor to its caret, each a
+    // pass over the whole text laid out so far; the callers move the caret once when done.
+    textEditor->setScrollToShowCursor (false);
+
     const auto toString = [] (const std::u32string& t)
     {
         return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (t.data())), t.size());
@@ -96,6 +100,7 @@ void ZelHtmlTextEdit::appendHtml (const juce::String& html)
     }
 
     commitPending();
+    textEditor->setScrollToShowCursor (true);
     contentHeight = textEditor->getTextHeight();
 
     if (mobileStyle)
@@ -140,7 +145,9 @@ void ZelHtmlTextEdit::commitPending()
     // The editor turns a carriage return plus line feed inserted in one piece into a single
     // line feed, which would put every later link range one character off; such a pair is
     // inserted as two pieces.
-    textEditor->moveCaretToEnd();
+    const auto end = textEditor->getTotalNumChars();
+    if (textEditor->getHighlightedRegion() != juce::Range<int>::emptyRange (end))
+        textEditor->setHighlightedRegion (juce::Range<int>::emptyRange (end));
 
     for (int pair = text.indexOf ("\r\n"); pair >= 0; pair = text.indexOf ("\r\n"))
     {
