@@ -23,6 +23,7 @@ namespace
     const TextCase textCases[] = {
         { "crlf reads as one space",          "one\r\ntwo",                              "one two", {} },
         { "crlf in pre stays one line feed",  "<pre>a\r\nb</pre>",                       "a\nb", {} },
+        { "carriage return before a line feed entity", "<pre>a\r&#10;</pre><a href=\"l.html\">l</a>", "a\r\nl", { { "l.html", 3, 4 } } },
         { "runs of spaces collapse",          "a  \t b",                                 "a \t b", {} },
         { "space then line feed",             "a \nb",                                   "a  b", {} },
         { "leading space is kept",            " a",                                      " a", {} },
@@ -223,4 +224,28 @@ TEST_F (HtmlViewTest, RunsAreLaidOutInTheirFonts)
     EXPECT_NEAR (widthOf (8, 12), expectedWidth ("Wwww", 13.5f, 0), 2.0);
     EXPECT_GT (widthOf (0, 4), widthOf (4, 8));
     EXPECT_GT (widthOf (4, 8), widthOf (8, 12));
+}
+
+TEST (HtmlViewColours, HighlightIsReadableOnTheLookAndFeelsEditorColours)
+{
+    juce::LookAndFeel_V4 light (juce::LookAndFeel_V4::getLightColourScheme());
+    juce::LookAndFeel_V4 dark (juce::LookAndFeel_V4::getDarkColourScheme());
+
+    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+
+    for (auto* lookAndFeel : { &light, &dark })
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+        ZelHtmlTextEdit view;
+        juce::LookAndFeel::setDefaultLookAndFeel (&previous);
+
+        const bool lightEditor = lookAndFeel == &light;
+        EXPECT_EQ (view.textEditor->findColour (juce::TextEditor::highlightColourId).getARGB(),
+                   lightEditor ? 0xFF000000u : 0xFFFFFFFFu);
+        EXPECT_EQ (view.textEditor->findColour (juce::TextEditor::outlineColourId).getARGB(), 0u);
+        EXPECT_TRUE (view.textEditor->isReadOnly());
+        EXPECT_TRUE (view.textEditor->isMultiLine());
+        EXPECT_EQ (view.textEditor->getLeftIndent(), 5);
+        EXPECT_EQ (view.textEditor->getTopIndent(), 20);
+    }
 }
