@@ -37,7 +37,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== Skin toolkit under AddressSanitizer + UndefinedBehaviorSanitizer, on a virtual display"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-display.supp:print_suppressions=0" \
   ctest --test-dir build/asan-clang -R '^skin_tests$'
 
 echo "== ThreadSanitizer"
