@@ -66,8 +66,30 @@ namespace
         state.counters["links"] = view.links.size();
         state.counters["pictures"] = view.images.size();
     }
+
+    // For comparison: the same text without tags in one run, so one layout of the whole text.
+    // The difference to LoadHelpPage is mostly the framework's layout of the text so far, which
+    // it redoes for every run inserted.
+    void LoadSameTextAsOneRun (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+
+        ZelHtmlTextEdit view;
+        view.setSize (1000, 700);
+        view.appendHtml (makePage());
+        const auto plain = view.textEditor->getText();
+
+        for (auto _ : state)
+        {
+            view.Reset (true);
+            view.appendHtml (plain);
+        }
+
+        state.counters["characters"] = view.charPosition;
+    }
 }
 
 BENCHMARK (LoadHelpPage)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (LoadSameTextAsOneRun)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 
 BENCHMARK_MAIN();
