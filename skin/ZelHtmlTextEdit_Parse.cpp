@@ -42,6 +42,9 @@ void ZelHtmlTextEdit::appendHtml (const juce::String& html)
     {
         const auto c = p.getAndAdvance();
 
+        // A tag or entity ends the text before it, but that text only goes into the editor when
+        // the style next changes (commitPending): appending run by run, not tag by tag, keeps
+        // the editor's relayouts down to one per styled run.
         if (c == '<')
         {
             s.inTag = true;
