@@ -193,6 +193,56 @@ TEST (PluginUIHost, UpdateDrivesMetersAnimationsAndLeds)
     EXPECT_EQ (animation->currentFrame, 34);
 }
 
+TEST (PluginUIHost, UpdateReachesTheToolkitsSlidersButtonsAndCustomBoxesSilently)
+{
+    PluginUI ui;
+    skintest::Recorder recorder (ui);
+    auto& page = *ui.panels.add (new juce::Component());
+    const auto strip = guitest::makePictureStrip (4, 20, 20);
+
+    auto* knob = ui.imgKnobs.add (new ImgRotaryKnob (strip, 4, false));
+    auto* fader = ui.imgSliders.add (new ImgVerticalSlider());
+    auto* imgButton = ui.imgButtons.add (new ImgToggleButton (strip, true, false, 4));
+    auto* box = ui.customComboBoxes.add (new ZelCustomComboBox (0, true, false));
+    int boxChanges = 0;
+    box->onChange = [&] { ++boxChanges; };
+    box->addItem ("zero", 0, true, {});
+    box->addItem ("three", 3, true, {});
+
+    for (juce::Component* c : { (juce::Component*) knob, (juce::Component*) fader, (juce::Component*) imgButton, (juce::Component*) box })
+    {
+        c->setComponentID ("x");
+        page.addAndMakeVisible (c);
+        c->setBounds (0, 0, 40, 40);
+    }
+
+    knob->addListener (&ui);
+    fader->addListener (&ui);
+    imgButton->addListener (&ui);
+
+    ui.Update ("x", 0.75);
+    EXPECT_EQ (knob->getValue(), 0.75);
+    EXPECT_EQ (fader->getValue(), 0.75);
+    EXPECT_TRUE (imgButton->getToggleState());
+    EXPECT_EQ (box->selectedId, 0); // 0.75 truncates to item 0
+    EXPECT_EQ (box->shownText, "zero");
+
+    ui.Update ("x", 3.9);
+    EXPECT_EQ (box->selectedId, 3);
+    EXPECT_EQ (box->shownText, "three");
+
+    ui.Update ("x", 8.0); // no item 8: the shown text stays
+    EXPECT_EQ (box->shownText, "three");
+
+    ui.Update ("x", -0.7);
+    EXPECT_EQ (box->selectedId, 0);
+    EXPECT_FALSE (imgButton->getToggleState());
+
+    guitest::pumpMessages (30);
+    EXPECT_EQ (boxChanges, 0);
+    EXPECT_TRUE (recorder.reports.empty());
+}
+
 TEST (PluginUIHost, ChildLookupFollowsOnePath)
 {
     PluginUI ui;
