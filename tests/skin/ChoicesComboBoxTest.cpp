@@ -10,7 +10,7 @@ namespace
 {
     constexpr int animationMs = 40;
 
-    struct ComboFixture : ::testing::Test
+    struct ChoicesComboBox : ::testing::Test
     {
         juce::Component page;
         std::unique_ptr<ZelCustomComboBox> box;
@@ -51,7 +51,7 @@ namespace
     };
 }
 
-TEST_F (ComboFixture, ListOpensBelowWithItemsLaidOutAndFontsReplaced)
+TEST_F (ChoicesComboBox, ListOpensBelowWithItemsLaidOutAndFontsReplaced)
 {
     makeBox ({ 0, 0, 500, 500 }, { 0, 50, 200, 30 }, 2);
     box->setFont (juce::Font (33.0f));
@@ -67,7 +67,7 @@ TEST_F (ComboFixture, ListOpensBelowWithItemsLaidOutAndFontsReplaced)
     EXPECT_EQ (box->listContainer.getBounds(), juce::Rectangle<int> (0, 0, 200, 60));
 }
 
-TEST_F (ComboFixture, PlacementAboveBelowAndLeftOfTheParentEdge)
+TEST_F (ChoicesComboBox, PlacementAboveBelowAndLeftOfTheParentEdge)
 {
     struct Case { const char* name; juce::Rectangle<int> boxBounds; int itemHeight; bool forceBelow;
                   bool above; juce::Rectangle<int> list; };
@@ -101,7 +101,7 @@ TEST_F (ComboFixture, PlacementAboveBelowAndLeftOfTheParentEdge)
     }
 }
 
-TEST_F (ComboFixture, OpeningScrollsToTheSelectionAsFarAsTheListAllowsAndPlacesTheMarker)
+TEST_F (ChoicesComboBox, OpeningScrollsToTheSelectionAsFarAsTheListAllowsAndPlacesTheMarker)
 {
     makeBox ({ 0, 0, 300, 200 }, { 0, 0, 200, 30 }, 10);
     guitest::ScopedOnDesktop onDesktop (page);
@@ -121,7 +121,7 @@ TEST_F (ComboFixture, OpeningScrollsToTheSelectionAsFarAsTheListAllowsAndPlacesT
     EXPECT_EQ (box->listContainer.markerY, 9 * 30 - 5 - 15);
 }
 
-TEST_F (ComboFixture, SetSelectedIdIsSilentAndShowsTheLastMatchingItem)
+TEST_F (ChoicesComboBox, SetSelectedIdIsSilentAndShowsTheLastMatchingItem)
 {
     makeBox ({ 0, 0, 300, 300 }, { 0, 0, 200, 30 }, 0);
     box->addItem ("zero", 0, true, {});
@@ -146,7 +146,7 @@ TEST_F (ComboFixture, SetSelectedIdIsSilentAndShowsTheLastMatchingItem)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (ComboFixture, APickThroughThePeerCallsTheCallbackOnceAndClosesTheList)
+TEST_F (ChoicesComboBox, APickThroughThePeerCallsTheCallbackOnceAndClosesTheList)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 4);
     std::vector<int> seen;
@@ -163,7 +163,7 @@ TEST_F (ComboFixture, APickThroughThePeerCallsTheCallbackOnceAndClosesTheList)
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (ComboFixture, SeparatorsAndDisabledItemsKeepTheListOpenAClickElsewhereClosesIt)
+TEST_F (ChoicesComboBox, SeparatorsAndDisabledItemsKeepTheListOpenAClickElsewhereClosesIt)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 0);
     box->addItem ("one", 1, true, {});
@@ -194,7 +194,7 @@ TEST_F (ComboFixture, SeparatorsAndDisabledItemsKeepTheListOpenAClickElsewhereCl
     EXPECT_FALSE (box->isOpen);
 }
 
-TEST_F (ComboFixture, EscapeAndAFocusMoveCloseTheOpenList)
+TEST_F (ChoicesComboBox, EscapeAndAFocusMoveCloseTheOpenList)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 3);
     juce::TextEditor other;
@@ -215,7 +215,7 @@ TEST_F (ComboFixture, EscapeAndAFocusMoveCloseTheOpenList)
     EXPECT_TRUE (waitClosed());
 }
 
-TEST_F (ComboFixture, ItemColoursAndListColoursFollowTheBox)
+TEST_F (ChoicesComboBox, ItemColoursAndListColoursFollowTheBox)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 0);
     box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff112233));
@@ -231,7 +231,7 @@ TEST_F (ComboFixture, ItemColoursAndListColoursFollowTheBox)
     EXPECT_EQ (box->listView.findColour (juce::ComboBox::outlineColourId), juce::Colour (0xff778899));
 }
 
-TEST_F (ComboFixture, BoxPaintsFillOutlineAndTextMenuModePaintsNothing)
+TEST_F (ChoicesComboBox, BoxPaintsFillOutlineAndTextMenuModePaintsNothing)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 2);
     box->setColour (juce::Label::backgroundColourId, juce::Colour (0xff203040));
@@ -254,7 +254,7 @@ TEST_F (ComboFixture, BoxPaintsFillOutlineAndTextMenuModePaintsNothing)
     EXPECT_EQ (guitest::countPixelsDifferentFrom (menuImage, juce::Colour (0x00000000), {}, 0), 0);
 }
 
-TEST_F (ComboFixture, MenuModeHasNoMarkerAndStillReportsPicks)
+TEST_F (ChoicesComboBox, MenuModeHasNoMarkerAndStillReportsPicks)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 3, true);
     box->setSelectedId (2);
@@ -268,7 +268,7 @@ TEST_F (ComboFixture, MenuModeHasNoMarkerAndStillReportsPicks)
     EXPECT_EQ (box->selectedId, 1);
 }
 
-TEST_F (ComboFixture, TinyItemsGetTheSmallestFontAndAnEmptyBoxOpensAnEmptyList)
+TEST_F (ChoicesComboBox, TinyItemsGetTheSmallestFontAndAnEmptyBoxOpensAnEmptyList)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 1);
     box->itemHeight = 10;
@@ -284,7 +284,7 @@ TEST_F (ComboFixture, TinyItemsGetTheSmallestFontAndAnEmptyBoxOpensAnEmptyList)
     EXPECT_EQ (box->listView.getHeight(), 0);
 }
 
-TEST_F (ComboFixture, ABoxDeletedDuringItsAnimationsLeavesNoDelayedStepBehind)
+TEST_F (ChoicesComboBox, ABoxDeletedDuringItsAnimationsLeavesNoDelayedStepBehind)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 3);
     guitest::ScopedOnDesktop onDesktop (page);
@@ -305,7 +305,7 @@ TEST_F (ComboFixture, ABoxDeletedDuringItsAnimationsLeavesNoDelayedStepBehind)
     SUCCEED();
 }
 
-TEST_F (ComboFixture, AReopenDuringTheClosingAnimationStaysOpen)
+TEST_F (ChoicesComboBox, AReopenDuringTheClosingAnimationStaysOpen)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 3);
     guitest::ScopedOnDesktop onDesktop (page);

@@ -8,7 +8,7 @@
 
 namespace
 {
-    struct SlideMenuFixture : ::testing::Test
+    struct ChoicesSlideMenu : ::testing::Test
     {
         juce::Component surface;
         std::unique_ptr<ZelSlideMenu> menu;
@@ -44,7 +44,7 @@ namespace
     };
 }
 
-TEST_F (SlideMenuFixture, ConstructionLeavesTheMenuHiddenWithThePanelOutside)
+TEST_F (ChoicesSlideMenu, ConstructionLeavesTheMenuHiddenWithThePanelOutside)
 {
     ZelSlideMenu fresh (300, 200, "Title");
     EXPECT_FALSE (fresh.isVisible());
@@ -64,7 +64,7 @@ TEST_F (SlideMenuFixture, ConstructionLeavesTheMenuHiddenWithThePanelOutside)
     EXPECT_EQ (fresh.shownBounds, juce::Rectangle<int> (0, 0, 150, 120));
 }
 
-TEST_F (SlideMenuFixture, SpacingIsAPercentageOfTheItemHeightLimitedToHalf)
+TEST_F (ChoicesSlideMenu, SpacingIsAPercentageOfTheItemHeightLimitedToHalf)
 {
     struct Case { int height, percent, spacing; };
     for (auto c : { Case { 30, 10, 3 }, Case { 30, 80, 15 }, Case { 30, -5, 0 }, Case { 25, 10, 2 } })
@@ -75,7 +75,7 @@ TEST_F (SlideMenuFixture, SpacingIsAPercentageOfTheItemHeightLimitedToHalf)
     }
 }
 
-TEST_F (SlideMenuFixture, DashesMakeSeparatorsWithTheirRemainingTextCentred)
+TEST_F (ChoicesSlideMenu, DashesMakeSeparatorsWithTheirRemainingTextCentred)
 {
     menu->addMenuItem ("-", 4, {});
     menu->addMenuItem ("--Tools", 5, {});
@@ -99,7 +99,7 @@ TEST_F (SlideMenuFixture, DashesMakeSeparatorsWithTheirRemainingTextCentred)
     EXPECT_EQ (item->getParentComponent(), &menu->panel);
 }
 
-TEST_F (SlideMenuFixture, ShowAndHideRoundTrip)
+TEST_F (ChoicesSlideMenu, ShowAndHideRoundTrip)
 {
     menu->setItemHeight (30, 10);
     menu->addMenuItem ("One", 1, {});
@@ -131,7 +131,7 @@ TEST_F (SlideMenuFixture, ShowAndHideRoundTrip)
     EXPECT_TRUE (menu->isVisible());
 }
 
-TEST_F (SlideMenuFixture, ClickedItemsReportTheirIdOrForIdMinusOneTheirPosition)
+TEST_F (ChoicesSlideMenu, ClickedItemsReportTheirIdOrForIdMinusOneTheirPosition)
 {
     menu->addMenuItem ("Seven", 7, {});
     menu->addMenuItem ("-", 0, {});
@@ -150,7 +150,7 @@ TEST_F (SlideMenuFixture, ClickedItemsReportTheirIdOrForIdMinusOneTheirPosition)
     EXPECT_EQ (reported, (std::vector<int> { 7, 2 }));
 }
 
-TEST_F (SlideMenuFixture, SeparatorsIgnoreClicksOtherClicksCloseWithoutACall)
+TEST_F (ChoicesSlideMenu, SeparatorsIgnoreClicksOtherClicksCloseWithoutACall)
 {
     menu->addMenuItem ("One", 1, {});
     menu->addMenuItem ("- section", 0, {});
@@ -167,7 +167,7 @@ TEST_F (SlideMenuFixture, SeparatorsIgnoreClicksOtherClicksCloseWithoutACall)
     EXPECT_TRUE (reported.empty());
 }
 
-TEST_F (SlideMenuFixture, EscapeClosesShiftEscapeIsSwallowed)
+TEST_F (ChoicesSlideMenu, EscapeClosesShiftEscapeIsSwallowed)
 {
     guitest::ScopedOnDesktop onDesktop (surface);
     ASSERT_TRUE (openAndWait());
@@ -181,7 +181,7 @@ TEST_F (SlideMenuFixture, EscapeClosesShiftEscapeIsSwallowed)
     EXPECT_TRUE (waitHidden());
 }
 
-TEST_F (SlideMenuFixture, PointingHighlightsOneItemAtATime)
+TEST_F (ChoicesSlideMenu, PointingHighlightsOneItemAtATime)
 {
     menu->addMenuItem ("One", 1, {});
     menu->addMenuItem ("Two", 2, {});
@@ -197,7 +197,7 @@ TEST_F (SlideMenuFixture, PointingHighlightsOneItemAtATime)
     EXPECT_EQ (menu->items[1]->findColour (juce::Label::backgroundColourId), lit);
 }
 
-TEST_F (SlideMenuFixture, AVisibleButUnopenedMenuCloses)
+TEST_F (ChoicesSlideMenu, AVisibleButUnopenedMenuCloses)
 {
     guitest::ScopedOnDesktop onDesktop (surface);
     menu->setVisible (true); // as a host that shows it without opening
@@ -206,7 +206,7 @@ TEST_F (SlideMenuFixture, AVisibleButUnopenedMenuCloses)
     EXPECT_TRUE (reported.empty());
 }
 
-TEST_F (SlideMenuFixture, DelayedCallsReReadTheCallbackAndSkipADeletedMenu)
+TEST_F (ChoicesSlideMenu, DelayedCallsReReadTheCallbackAndSkipADeletedMenu)
 {
     menu->addMenuItem ("One", 1, {});
     guitest::ScopedOnDesktop onDesktop (surface);
@@ -233,7 +233,7 @@ TEST_F (SlideMenuFixture, DelayedCallsReReadTheCallbackAndSkipADeletedMenu)
     EXPECT_TRUE (reported.empty());
 }
 
-TEST_F (SlideMenuFixture, AReopenDuringTheSlideOutStaysOpen)
+TEST_F (ChoicesSlideMenu, AReopenDuringTheSlideOutStaysOpen)
 {
     guitest::ScopedOnDesktop onDesktop (surface);
     ASSERT_TRUE (openAndWait());
@@ -244,7 +244,7 @@ TEST_F (SlideMenuFixture, AReopenDuringTheSlideOutStaysOpen)
     EXPECT_TRUE (menu->cover.isVisible());
 }
 
-TEST_F (SlideMenuFixture, ZeroAnimationTimeHidesTheCoverAtOnce)
+TEST_F (ChoicesSlideMenu, ZeroAnimationTimeHidesTheCoverAtOnce)
 {
     menu->animationTime = 0;
     menu->addMenuItem ("One", 1, {});
@@ -257,7 +257,7 @@ TEST_F (SlideMenuFixture, ZeroAnimationTimeHidesTheCoverAtOnce)
     ASSERT_TRUE (guitest::pumpUntil ([this] { return reported.size() == 1; }, 500));
 }
 
-TEST_F (SlideMenuFixture, PanelPaintsTitleBarAndBody)
+TEST_F (ChoicesSlideMenu, PanelPaintsTitleBarAndBody)
 {
     menu->panel.setBounds (0, 0, 220, 400);
     auto image = guitest::snapshot (menu->panel);

@@ -8,7 +8,7 @@
 
 namespace
 {
-    struct OverlayFixture : ::testing::Test
+    struct ChoicesTextEntry : ::testing::Test
     {
         juce::Component surface;
         std::unique_ptr<MobileStyleTextEditor> overlay;
@@ -47,7 +47,7 @@ namespace
     };
 }
 
-TEST_F (OverlayFixture, ShowLaysOutTitleFieldAndButtonAndFocusesTheFieldLater)
+TEST_F (ChoicesTextEntry, ShowLaysOutTitleFieldAndButtonAndFocusesTheFieldLater)
 {
     makeOverlay (0, {});
     guitest::ScopedOnDesktop onDesktop (surface);
@@ -72,7 +72,7 @@ TEST_F (OverlayFixture, ShowLaysOutTitleFieldAndButtonAndFocusesTheFieldLater)
     EXPECT_TRUE (confirmed.empty());
 }
 
-TEST_F (OverlayFixture, FieldColoursContrastWithTheLookAndFeelBackground)
+TEST_F (ChoicesTextEntry, FieldColoursContrastWithTheLookAndFeelBackground)
 {
     juce::LookAndFeel_V4 lightFeel;
     lightFeel.setColour (juce::Label::backgroundColourId, juce::Colour (0xffeeeeee));
@@ -90,7 +90,7 @@ TEST_F (OverlayFixture, FieldColoursContrastWithTheLookAndFeelBackground)
     overlay->setLookAndFeel (nullptr);
 }
 
-TEST_F (OverlayFixture, TypingIsLimitedToTheAllowedCharactersAndTheMaximumLength)
+TEST_F (ChoicesTextEntry, TypingIsLimitedToTheAllowedCharactersAndTheMaximumLength)
 {
     makeOverlay (5, "0123456789.-");
     guitest::ScopedOnDesktop onDesktop (surface);
@@ -102,7 +102,7 @@ TEST_F (OverlayFixture, TypingIsLimitedToTheAllowedCharactersAndTheMaximumLength
     EXPECT_EQ (overlay->field.getText(), "12345");
 }
 
-TEST_F (OverlayFixture, ReturnAndOkConfirmWithTheTextAndHide)
+TEST_F (ChoicesTextEntry, ReturnAndOkConfirmWithTheTextAndHide)
 {
     makeOverlay (0, {});
     guitest::ScopedOnDesktop onDesktop (surface);
@@ -125,7 +125,7 @@ TEST_F (OverlayFixture, ReturnAndOkConfirmWithTheTextAndHide)
     EXPECT_EQ (confirmed.back(), "");
 }
 
-TEST_F (OverlayFixture, EscapeAndClicksOutsideTheFieldCancelAClickInsideDoesNot)
+TEST_F (ChoicesTextEntry, EscapeAndClicksOutsideTheFieldCancelAClickInsideDoesNot)
 {
     makeOverlay (0, {});
     guitest::ScopedOnDesktop onDesktop (surface);
@@ -155,7 +155,7 @@ TEST_F (OverlayFixture, EscapeAndClicksOutsideTheFieldCancelAClickInsideDoesNot)
     EXPECT_TRUE (confirmed.empty());
 }
 
-TEST_F (OverlayFixture, TheClearButtonEmptiesTheFieldWithoutConfirming)
+TEST_F (ChoicesTextEntry, TheClearButtonEmptiesTheFieldWithoutConfirming)
 {
     makeOverlay (0, {});
     guitest::ScopedOnDesktop onDesktop (surface);
@@ -175,7 +175,7 @@ TEST_F (OverlayFixture, TheClearButtonEmptiesTheFieldWithoutConfirming)
     EXPECT_EQ (overlay->field.getText(), "again") << "a click beside the button keeps the text";
 }
 
-TEST_F (OverlayFixture, TheClearButtonIsDrawnOverAnOpaqueFieldBackground)
+TEST_F (ChoicesTextEntry, TheClearButtonIsDrawnOverAnOpaqueFieldBackground)
 {
     juce::LookAndFeel_V4 feel;
     feel.setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
@@ -190,7 +190,7 @@ TEST_F (OverlayFixture, TheClearButtonIsDrawnOverAnOpaqueFieldBackground)
     overlay->setLookAndFeel (nullptr);
 }
 
-TEST_F (OverlayFixture, ASecondShowReplacesTheOkButtonAndResetsTheText)
+TEST_F (ChoicesTextEntry, ASecondShowReplacesTheOkButtonAndResetsTheText)
 {
     makeOverlay (0, {});
     guitest::ScopedOnDesktop onDesktop (surface);
@@ -208,7 +208,7 @@ TEST_F (OverlayFixture, ASecondShowReplacesTheOkButtonAndResetsTheText)
     EXPECT_EQ (firstButton.getComponent(), nullptr) << "the old button is deleted on a later turn";
 }
 
-TEST_F (OverlayFixture, AConfirmCallbackMayReopenTheOverlayOrDeleteIt)
+TEST_F (ChoicesTextEntry, AConfirmCallbackMayReopenTheOverlayOrDeleteIt)
 {
     makeOverlay (0, {});
     guitest::ScopedOnDesktop onDesktop (surface);
