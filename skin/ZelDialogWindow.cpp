@@ -26,6 +26,10 @@ ZelDialogWindow::ZelDialogWindow (bool isDraggable, bool isModal)
     addKeyListener (this);
     setWantsKeyboardFocus (true);
 
+    // The dialog keeps the keyboard focus: a focused framework button would take Return for its
+    // own click, and the question would then ignore the key.
+    okButton.setWantsKeyboardFocus (false);
+    cancelButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (okButton);
     addChildComponent (cancelButton);
     cancelButton.setBounds (getWidth() - 160, getHeight() - 40, buttonWidth, buttonHeight);

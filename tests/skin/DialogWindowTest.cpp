@@ -250,6 +250,11 @@ TEST_F (DialogWindowTest, OkAndCancelButtonsCloseAndReportButADraggedReleaseDoes
     EXPECT_TRUE (reports.values.empty());
     EXPECT_TRUE (dialog.isVisible());
     EXPECT_TRUE (dialog.isCurrentlyModal());
+
+    // The press left the focus with the dialog, so Return still answers it.
+    dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (reports.values, std::vector<bool> { true });
+    EXPECT_FALSE (dialog.isVisible());
 }
 
 TEST_F (DialogWindowTest, ResultCallbackMayOpenTheDialogAgain)
