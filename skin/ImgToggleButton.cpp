@@ -1,6 +1,7 @@
 #include "ImgToggleButton.h"
 
 #include "FilmstripGeometry.h"
+#include "PopupClick.h"
 
 ImgToggleButton::ImgToggleButton (juce::Image strip, bool latching, bool isReversed, int frameCount)
     : latch (latching),
@@ -13,19 +14,10 @@ ImgToggleButton::ImgToggleButton (juce::Image strip, bool latching, bool isRever
     setBounds (getX(), getY(), frameWidth, frameHeight);
 }
 
-namespace
-{
-    // The pop-up menu gesture: a right click, or a click with the control key.
-    bool isPopupGesture (const juce::MouseEvent& e)
-    {
-        return e.mods.isPopupMenu() || e.mods.isCtrlDown();
-    }
-}
-
 void ImgToggleButton::mouseDown (const juce::MouseEvent& e)
 {
     // The framework button's mouse handling is replaced, so its enabled test is done here.
-    if (isPopupGesture (e) || ! isEnabled())
+    if (IsPopupClick (e) || ! isEnabled())
         return;
 
     pressed = true;
@@ -40,7 +32,7 @@ void ImgToggleButton::mouseDown (const juce::MouseEvent& e)
 
 void ImgToggleButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (isPopupGesture (e) || ! pressed)
+    if (IsPopupClick (e) || ! pressed)
         return;
 
     pressed = false;

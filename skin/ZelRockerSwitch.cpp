@@ -1,5 +1,7 @@
 #include "ZelRockerSwitch.h"
 
+#include "PopupClick.h"
+
 ZelRockerSwitch::ZelRockerSwitch (juce::String buttonText)
     : juce::ToggleButton (buttonText)
 {
@@ -16,7 +18,7 @@ void ZelRockerSwitch::mouseUp (const juce::MouseEvent& e)
     // The framework delivers clicks to disabled components too; a disabled switch is dimmed
     // and must not flip.
     // A right click or a control-click (the pop-up menu gesture) is not a switch.
-    if (! (e.mods.isPopupMenu() || e.mods.isCtrlDown()) && isEnabled())
+    if (! IsPopupClick (e) && isEnabled())
     {
         // The framework button's own release handling is not used: every release after a press
         // on the switch flips it, also one outside it. The state change is heard while the
