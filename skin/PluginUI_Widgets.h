@@ -11,6 +11,7 @@
 #include "ImgRotaryKnob.h"
 #include "ImgToggleButton.h"
 #include "ImgVerticalSlider.h"
+#include "MidiKeyboardWithOverlays.h"
 #include "NeedleVuMeter.h"
 #include "SingleFrameImgButton.h"
 #include "TextFieldWithLabel.h"
@@ -19,9 +20,8 @@
 #include "ZelHtmlTextEdit.h"
 #include "ZelRealisticLED.h"
 #include "ZelSlideMenu.h"
+#include "ZelTableList.h"
 
 class ZelPadXY : public juce::Component {};
-class ZelTableList : public juce::Component {};
 class ZelImageSlideSelector : public juce::Component {};
-class MidiKeyboardWithOverlays : public juce::Component {};
 class ZelVuMeter2 : public juce::Component {};
