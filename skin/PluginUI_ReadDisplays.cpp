@@ -26,7 +26,7 @@ namespace SkinReader
 
         if (w.typeElement != nullptr)
             for (auto* column : w.typeElement->getChildIterator())
-                if (column->hasTagName ("Column"))
+                if (column->getTagName() == "Column") // exactly: other spellings are not columns
                     list.addColumn (text (column, "Title"), integer (column, "Width"), boolean (column, "Sortable", false),
                                     text (column, "ToolTip"), boolean (column, "ReadOnly", false));
     }

@@ -225,6 +225,9 @@ juce::Component* ZelTableList::refreshComponentForCell (int rowNumber, int colum
         cell = new EditableTextCustomComponent (*this);
     }
 
+    // touch style may have been switched since the cell was made
+    cell->setEditable (false, ! mobileStyle, false);
+
     const auto b = background();
     cell->setColour (juce::Label::textColourId, isRowSelected && selectionAllowed ? b : contrastColour (b));
     cell->row = rowNumber;
@@ -270,7 +273,7 @@ void ZelTableList::ShowEditField (int row, int columnId, const juce::String& tex
 ZelTableList::EditableTextCustomComponent::EditableTextCustomComponent (ZelTableList& list)
     : owner (&list)
 {
-    // never on a single click; losing the focus keeps the edit
+    // never on a single click (touch style: never at all); losing the focus keeps the edit
     setEditable (false, ! list.mobileStyle, false);
     setFont (plainFont ((float) list.table.getRowHeight() - 6.0f));
 }

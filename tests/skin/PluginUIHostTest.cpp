@@ -336,7 +336,7 @@ TEST (PluginUIHost, DestroysCleanlyEmptyAndWithEveryListFilled)
     put (ui->slideSelectors.add (new ZelImageSlideSelector()));
     put (ui->textFields.add (new TextFieldWithLabel ("tf", "Name", "", 40, 80, 20)));
     put (ui->textEditors.add (new juce::TextEditor()));
-    put (ui->keyboards.add (new MidiKeyboardWithOverlays()));
+    put (ui->keyboards.add (new MidiKeyboardWithOverlays (ui->keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)));
     put (ui->vuMeters.add (new ZelVuMeter2()));
     put (ui->animations.add (new ImgAnimation (strip, 4)));
     put (ui->slideMenus.add (new ZelSlideMenu (100, 100, "menu")));
