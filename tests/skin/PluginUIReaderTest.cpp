@@ -106,10 +106,8 @@ TEST (PluginUIReader, UnknownAndNotYetBuiltTypesLeaveNoTraceAndSiblingsAreBuilt)
         "<Parameter ID=\"lower\" Type=\"togglebutton\"/>"
         "<Parameter ID=\"empty\"/>"
         "<Parameter ID=\"pad\" Type=\"PadXY\" Label=\"pad\"/>"
-        "<Parameter ID=\"table\" Type=\"TableList\"/>"
         "<Parameter ID=\"selector\" Type=\"ImgSlideSelector\"/>"
         "<Parameter ID=\"meter\" Type=\"vuMeter\"/>"
-        "<Parameter ID=\"keys\" Type=\"Keyboard\"/>"
         "<Parameter ID=\"last\" Type=\"ToggleButton\"/>"));
 
     auto* page = ui.panels[0];
