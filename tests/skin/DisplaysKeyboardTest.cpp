@@ -97,9 +97,13 @@ TEST (DisplaysKeyboardReader, ListIdentityAndColours)
     PluginUI ui;
     ui.ParseXmlUI (skintest::skinWithParameters (
         keyboardParameter ("kb1", 300, "WhiteColor=\"0xFFE0E0E0\"")
-        + keyboardParameter ("kb2", 300, "")));
+        + keyboardParameter ("kb2", 300, "")
+        + "<Parameter ID=\"bare\" Type=\"Keyboard\" Width=\"150\" Height=\"50\"/>")); // no type element: every default
 
-    ASSERT_EQ (ui.keyboards.size(), 2);
+    ASSERT_EQ (ui.keyboards.size(), 3);
+    EXPECT_EQ (ui.keyboards[2]->getRangeEnd(), 0);
+    EXPECT_EQ (ui.keyboards[2]->getMidiChannel(), 1);
+    EXPECT_FLOAT_EQ (ui.keyboards[2]->getKeyWidth(), 10.0f);
     auto* kb = ui.keyboards[0];
     EXPECT_EQ (kb->getComponentID(), "kb1");
     EXPECT_TRUE (kb->getName().isEmpty()); // the Label is no name of a keyboard

@@ -302,12 +302,16 @@ TEST (DisplaysTableReader, TableListFromTheSkin)
         "    <column Title=\"ignored: not exactly Column\"/>"
         "  </TableList></Parameter>"
         "<Parameter ID=\"multi\" Type=\"TableList\" Width=\"100\" Height=\"100\"><TableList AllowSelection=\"MULTI\" ReadOnly=\"1\"/></Parameter>"
-        "<Parameter ID=\"none\" Type=\"TableList\" Width=\"100\" Height=\"100\"><TableList AllowSelection=\"None\"/></Parameter>";
+        "<Parameter ID=\"none\" Type=\"TableList\" Width=\"100\" Height=\"100\"><TableList AllowSelection=\"None\"/></Parameter>"
+        "<Parameter ID=\"bare\" Type=\"TableList\" Width=\"100\" Height=\"100\"/>"; // no type element: every default
 
     PluginUI ui;
     skintest::Recorder recorder (ui);
     ui.ParseXmlUI (skintest::skinWithParameters (skin));
-    ASSERT_EQ (ui.tableLists.size(), 3);
+    ASSERT_EQ (ui.tableLists.size(), 4);
+    EXPECT_EQ (ui.tableLists[3]->columnCount, 0);
+    EXPECT_EQ (ui.tableLists[3]->table.getRowHeight(), 1);
+    EXPECT_FALSE (ui.tableLists[3]->selectionAllowed);
 
     auto* tbl = ui.tableLists[0];
     EXPECT_EQ (tbl->numRows, 0);
