@@ -166,9 +166,35 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
         meter->repaint();
     }
 
+    for (auto* selector : slideSelectors)
+    {
+        if (selector->getComponentID() != componentID)
+            continue;
+
+        // Moved without reporting: the host already knows the value it gives.
+        const auto index = truncateToInt ((double) (selector->frames - 1) * value);
+
+        if (index != selector->currentFrame)
+        {
+            selector->currentFrame = index;
+            selector->reportPending = false;
+            selector->scrollTarget = index * selector->getWidth();
+            selector->startSnapTimer (50);
+        }
+    }
+
     for (auto* animation : animations)
         if (animation->getComponentID() == componentID)
             animation->setValue ((float) value);
+
+    for (auto* meter : vuMeters)
+    {
+        if (meter->getComponentID() != componentID)
+            continue;
+
+        meter->level = meter->levelForValue (value);
+        meter->repaint();
+    }
 
     for (auto* led : leds)
     {

@@ -1,5 +1,4 @@
-// Skin types: displays, pads, lists and the keyboard. None is built yet: each type is recognised
-// and skipped, leaving nothing behind.
+// Skin types: displays, pads, lists and the keyboard. None of them gets a caption or a shadow.
 #include "PluginUI_Reader.h"
 
 namespace SkinReader
@@ -31,12 +30,110 @@ namespace SkinReader
                                     text (column, "ToolTip"), boolean (column, "ReadOnly", false));
     }
 
-    void buildPadXY (Widget&)            {}
-    void buildImgSlideSelector (Widget&) {}
-    void buildNeedleVuMeter (Widget&)    {}
-    void buildVuMeter (Widget&)          {}
-    void buildImgAnimation (Widget&)     {}
-    void buildLed (Widget&)              {}
+    // A pad reporting its knob position as two values, x under ParameterID_X, then y under
+    // ParameterID_Y. Without its knob picture the pad is not built.
+    void buildPadXY (Widget& w)
+    {
+        const auto background = picture (w.typeText ("BackgroundImage"));
+        const auto knob = picture (w.typeText ("KnobImage"));
+
+        if (! knob.isValid())
+            return;
+
+        auto& pad = w.add (w.host.padsXY, std::make_unique<ZelPadXY> (background, knob, w.typeInteger ("MarginX"),
+                                                                       w.typeInteger ("MarginY")));
+
+        pad.onValueChange = [&host = w.host, idX = w.typeText ("ParameterID_X"), idY = w.typeText ("ParameterID_Y")] (float x, float y)
+        {
+            // The value callback is looked up at each report: it may be installed after the skin
+            // is read, or removed by the first report.
+            if (host.onValueChanged)
+                host.onValueChanged (host.productCode, idX, (double) x);
+
+            if (host.onValueChanged)
+                host.onValueChanged (host.productCode, idY, (double) y);
+        };
+
+        pad.setValue (0.5f, 0.5f);
+    }
+
+    // A strip of frames side by side, scrolled one frame at a time; a move onto another frame by
+    // the user reports frame / (frames - 1).
+    void buildImgSlideSelector (Widget& w)
+    {
+        auto& selector = w.add (w.host.slideSelectors,
+                                std::make_unique<ZelImageSlideSelector> (picture (w.typeText ("SlideImage")),
+                                                                         w.typeInteger ("Frames")));
+
+        selector.onFrameChanged = [&host = w.host, id = w.id, target = juce::Component::SafePointer<ZelImageSlideSelector> (&selector)] (int)
+        {
+            if (target == nullptr || ! host.onValueChanged)
+                return;
+
+            // A one-frame strip has nowhere to go: it reports 0 rather than 0 / 0.
+            const auto last = target->frames - 1;
+            host.onValueChanged (host.productCode, id, last > 0 ? (double) target->currentFrame / (double) last : 0.0);
+        };
+
+        if (! w.typeBoolean ("Mouse", true))
+            selector.setInterceptsMouseClicks (false, false);
+
+        if (w.typeBoolean ("ShowArrows", false))
+        {
+            selector.showArrows = true;
+            selector.arrowColour = w.typeColour ("ArrowColor");
+        }
+    }
+
+    // A needle from a strip of frames over a background; without its needle strip it is not built.
+    void buildNeedleVuMeter (Widget& w)
+    {
+        const auto background = picture (w.typeText ("BackgroundImage"));
+        const auto needle = picture (w.typeText ("NeedleImage"));
+
+        if (! needle.isValid())
+            return;
+
+        auto& meter = w.add (w.host.needleVuMeters, std::make_unique<NeedleVuMeter> (background, needle, w.typeInteger ("Frames")));
+        meter.currentFrame = 0;
+        meter.repaint();
+    }
+
+    // A segmented level meter; the host's updates set its level.
+    void buildVuMeter (Widget& w)
+    {
+        constexpr int constructionValue = 30;
+        auto& meter = w.add (w.host.vuMeters, std::make_unique<ZelVuMeter2> (constructionValue));
+
+        meter.backgroundColour = w.typeColour ("Color");
+        meter.setSpecs (w.typeInteger ("Green"), w.typeInteger ("Yellow"), w.typeInteger ("Red"));
+        meter.holdTicks = juce::jlimit (1, 10, w.typeInteger ("HoldTime")) * constructionValue;
+        meter.linearScale = w.typeBoolean ("LinearScale", false);
+        meter.reversed = w.typeBoolean ("Reversed", false);
+        meter.holdPeak = w.typeBoolean ("HoldPeak", false);
+        meter.dbMin = (float) w.typeInteger ("dbMin");
+        meter.dbMax = (float) w.typeInteger ("dbMax");
+        meter.roundedStyle = w.typeBoolean ("RoundedStyle", false);
+    }
+
+    // One frame of a vertical strip; without its picture it is not built.
+    void buildImgAnimation (Widget& w)
+    {
+        const auto image = picture (w.typeText ("AnimationImage"));
+
+        if (! image.isValid())
+            return;
+
+        auto& animation = w.add (w.host.animations, std::make_unique<ImgAnimation> (image, w.typeInteger ("Frames")));
+        animation.setValue (0.0f);
+    }
+
+    void buildLed (Widget& w)
+    {
+        auto& led = w.add (w.host.leds, std::make_unique<ZelRealisticLED>());
+        led.colour = w.typeColour ("Color");
+        led.repaint();
+    }
 
     // An on-screen keyboard playing into the host's note state; the host turns its notes into
     // MIDI messages. The key range is sorted and limited to MIDI notes, the channel to 1..16, and

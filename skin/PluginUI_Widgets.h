@@ -18,10 +18,10 @@
 #include "ZelCustomComboBox.h"
 #include "ZelDropShadower.h"
 #include "ZelHtmlTextEdit.h"
+#include "ZelImageSlideSelector.h"
+#include "ZelPadXY.h"
 #include "ZelRealisticLED.h"
 #include "ZelSlideMenu.h"
 #include "ZelTableList.h"
+#include "ZelVuMeter2.h"
 
-class ZelPadXY : public juce::Component {};
-class ZelImageSlideSelector : public juce::Component {};
-class ZelVuMeter2 : public juce::Component {};

@@ -105,9 +105,7 @@ TEST (PluginUIReader, UnknownAndNotYetBuiltTypesLeaveNoTraceAndSiblingsAreBuilt)
         "<Parameter ID=\"unknown\" Type=\"Knobby\" Label=\"x\" Shadow=\"0xFF000000,4,1,1\"/>"
         "<Parameter ID=\"lower\" Type=\"togglebutton\"/>"
         "<Parameter ID=\"empty\"/>"
-        "<Parameter ID=\"pad\" Type=\"PadXY\" Label=\"pad\"/>"
-        "<Parameter ID=\"selector\" Type=\"ImgSlideSelector\"/>"
-        "<Parameter ID=\"meter\" Type=\"vuMeter\"/>"
+        "<Parameter ID=\"pad\" Type=\"PadXY\" Label=\"pad\"/>" // no knob picture: no pad
         "<Parameter ID=\"last\" Type=\"ToggleButton\"/>"));
 
     auto* page = ui.panels[0];
