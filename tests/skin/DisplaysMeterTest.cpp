@@ -224,3 +224,127 @@ namespace
         guitest::snapshot (bare); // and paints
     }
 }
+
+namespace
+{
+    //==============================================================================
+    // The picture displays and the lamp from the skin: frame 0 whatever Default holds, a
+    // missing needle strip or animation picture drops the widget, Frames 0 counts as one frame.
+    struct DisplaysMeterPictureReaderFixture : ::testing::Test
+    {
+        skintest::ScopedSkinResources resources;
+        std::unique_ptr<PluginUI> ui;
+
+        void read (const juce::String& parameters)
+        {
+            resources.add ("back_png", guitest::encodePng (guitest::makeSolidPicture (40, 40, juce::Colours::white)));
+            resources.add ("needle_png", guitest::encodePng (guitest::makePictureStrip (5, 40, 40)));
+            resources.add ("strip_png", guitest::encodePng (guitest::makePictureStrip (4, 30, 30)));
+            ui = std::make_unique<PluginUI>();
+            ui->ParseXmlUI (skintest::skinWithParameters (parameters + "<Parameter ID=\"after\" Type=\"LED\"/>"));
+        }
+    };
+
+    TEST_F (DisplaysMeterPictureReaderFixture, NeedleMeterAndAnimationStartAtFrameZero)
+    {
+        read ("<Parameter ID=\"n\" Label=\"Needle\" Type=\"NeedleVuMeter\" Default=\"1\" PosX=\"1\" PosY=\"2\" Width=\"40\" Height=\"40\">"
+              "<NeedleVuMeter BackgroundImage=\"back.png\" NeedleImage=\"needle.png\" Frames=\"5\"/></Parameter>"
+              "<Parameter ID=\"a\" Label=\"Anim\" Type=\"ImgAnimation\" Default=\"1\" Width=\"30\" Height=\"30\">"
+              "<ImgAnimation AnimationImage=\"strip.png\" Frames=\"4\"/></Parameter>");
+
+        ASSERT_EQ (ui->needleVuMeters.size(), 1);
+        auto& needle = *ui->needleVuMeters[0];
+        EXPECT_EQ (needle.currentFrame, 0);
+        EXPECT_EQ (needle.frames, 5);
+        EXPECT_EQ (needle.getName(), "Needle");
+        EXPECT_EQ (needle.getBounds(), juce::Rectangle<int> (1, 2, 40, 40));
+
+        ASSERT_EQ (ui->animations.size(), 1);
+        auto& animation = *ui->animations[0];
+        EXPECT_EQ (animation.currentFrame, 0);
+        EXPECT_EQ (animation.frames, 4);
+        EXPECT_TRUE (guitest::coloursClose (guitest::pixelAt (animation, 15, 15), guitest::frameColour (0)));
+
+        ui->Update ("a", 1.0);
+        EXPECT_EQ (animation.currentFrame, 3);
+        ui->Update ("n", 0.5);
+        EXPECT_EQ (needle.currentFrame, 2);
+        EXPECT_EQ (ui->labels.size(), 0);
+    }
+
+    TEST_F (DisplaysMeterPictureReaderFixture, MissingRequiredPicturesDropTheWidget)
+    {
+        read ("<Parameter ID=\"n\" Type=\"NeedleVuMeter\"><NeedleVuMeter BackgroundImage=\"back.png\" NeedleImage=\"none.png\" Frames=\"5\"/></Parameter>"
+              "<Parameter ID=\"a\" Type=\"ImgAnimation\"><ImgAnimation Frames=\"4\"/></Parameter>");
+        EXPECT_EQ (ui->needleVuMeters.size(), 0);
+        EXPECT_EQ (ui->animations.size(), 0);
+        EXPECT_EQ (ui->leds.size(), 1); // reading went on
+        EXPECT_EQ (ui->panels[0]->getNumChildComponents(), 1);
+    }
+
+    TEST_F (DisplaysMeterPictureReaderFixture, FramesZeroCountsAsOne)
+    {
+        read ("<Parameter ID=\"n\" Type=\"NeedleVuMeter\" Width=\"40\" Height=\"40\"><NeedleVuMeter NeedleImage=\"needle.png\"/></Parameter>"
+              "<Parameter ID=\"a\" Type=\"ImgAnimation\" Width=\"30\" Height=\"30\"><ImgAnimation AnimationImage=\"strip.png\"/></Parameter>");
+        ASSERT_EQ (ui->needleVuMeters.size(), 1);
+        ASSERT_EQ (ui->animations.size(), 1);
+        EXPECT_EQ (ui->needleVuMeters[0]->frames, 1);
+        EXPECT_EQ (ui->animations[0]->frames, 1);
+        ui->Update ("n", 0.7);
+        ui->Update ("a", 0.7);
+        EXPECT_EQ (ui->animations[0]->currentFrame, 0);
+        guitest::snapshot (*ui->needleVuMeters[0]);
+        guitest::snapshot (*ui->animations[0]);
+    }
+
+    TEST_F (DisplaysMeterPictureReaderFixture, LedTakesItsColour)
+    {
+        read ("<Parameter ID=\"led\" Label=\"Lamp\" Type=\"LED\" PosX=\"3\" PosY=\"4\" Width=\"16\" Height=\"16\" Shadow=\"1\"><LED Color=\"0xFF00FF00\"/></Parameter>");
+        ASSERT_EQ (ui->leds.size(), 2);
+        EXPECT_EQ (ui->leds[0]->colour, juce::Colour (0xff00ff00));
+        EXPECT_EQ (ui->leds[0]->getName(), "Lamp");
+        EXPECT_EQ (ui->leds[0]->getBounds(), juce::Rectangle<int> (3, 4, 16, 16));
+        EXPECT_EQ (ui->leds[1]->colour, juce::Colours::transparentBlack); // no Color
+        EXPECT_EQ (ui->shadowers.size(), 0);
+    }
+
+    // A skin with every display, pad and list type, read, painted and destroyed: under
+    // AddressSanitizer any use of a deleted widget shows here.
+    TEST_F (DisplaysMeterPictureReaderFixture, SkinWithEveryDisplayTypeReadsPaintsAndDestroys)
+    {
+        resources.add ("knob_png", guitest::encodePng (guitest::makeSolidPicture (10, 10, juce::Colours::orange)));
+        resources.add ("slide_png", guitest::encodePng (guitest::makePictureStrip (3, 30, 20, false)));
+        read ("<Parameter ID=\"t\" Type=\"TableList\" Width=\"100\" Height=\"60\"><TableList HeaderHeight=\"20\" RowHeight=\"18\">"
+              "<Column Title=\"A\" Width=\"50\"/></TableList></Parameter>"
+              "<Parameter ID=\"p\" Type=\"PadXY\" Width=\"60\" Height=\"60\"><PadXY BackgroundImage=\"back.png\" KnobImage=\"knob.png\" "
+              "ParameterID_X=\"x\" ParameterID_Y=\"y\"/></Parameter>"
+              "<Parameter ID=\"s\" Type=\"ImgSlideSelector\" Width=\"30\" Height=\"20\"><ImgSlideSelector SlideImage=\"slide.png\" Frames=\"3\" ShowArrows=\"1\"/></Parameter>"
+              "<Parameter ID=\"n\" Type=\"NeedleVuMeter\" Width=\"40\" Height=\"40\"><NeedleVuMeter NeedleImage=\"needle.png\" Frames=\"5\"/></Parameter>"
+              "<Parameter ID=\"v\" Type=\"vuMeter\" Width=\"10\" Height=\"50\"><vuMeter Green=\"3\" HoldPeak=\"1\"/></Parameter>"
+              "<Parameter ID=\"a\" Type=\"ImgAnimation\" Width=\"30\" Height=\"30\"><ImgAnimation AnimationImage=\"strip.png\" Frames=\"4\"/></Parameter>"
+              "<Parameter ID=\"k\" Type=\"Keyboard\" Width=\"300\" Height=\"60\"><Keyboard StartNote=\"48\" EndNote=\"72\"/></Parameter>");
+
+        EXPECT_EQ (ui->tableLists.size(), 1);
+        EXPECT_EQ (ui->padsXY.size(), 1);
+        EXPECT_EQ (ui->slideSelectors.size(), 1);
+        EXPECT_EQ (ui->needleVuMeters.size(), 1);
+        EXPECT_EQ (ui->vuMeters.size(), 1);
+        EXPECT_EQ (ui->animations.size(), 1);
+        EXPECT_EQ (ui->keyboards.size(), 1);
+        EXPECT_EQ (ui->leds.size(), 1);
+
+        ui->setSize (400, 300);
+        for (auto id : { "p", "s", "n", "v", "a", "after" })
+            ui->Update (id, 0.5);
+
+        guitest::ignoreXErrors();
+        {
+            guitest::ScopedOnDesktop onDesktop (*ui);
+            guitest::snapshot (*ui);
+            guitest::pumpMessages (100); // the selector's snap timer and glide run
+        }
+
+        ui.reset();
+        guitest::pumpMessages (400); // nothing fires into the deleted widgets
+    }
+}
