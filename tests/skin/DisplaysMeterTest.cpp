@@ -58,6 +58,18 @@ namespace
         EXPECT_TRUE (guitest::coloursClose (segmentFromBottom (8), meter.segmentColours[8]));
     }
 
+    TEST_F (DisplaysMeterFixture, DISABLED_WritePictures)
+    {
+        meter.level = 0.55f;
+        guitest::savePng (guitest::snapshot (meter), juce::File ("/tmp/h29a/meter.png"));
+        meter.roundedStyle = true;
+        meter.holdPeak = true;
+        meter.level = 1.0f;
+        guitest::snapshot (meter);
+        meter.level = 0.35f;
+        guitest::savePng (guitest::snapshot (meter), juce::File ("/tmp/h29a/meter-round.png"));
+    }
+
     TEST_F (DisplaysMeterFixture, ReversedFillsFromTheTop)
     {
         meter.reversed = true;
