@@ -234,7 +234,7 @@ TEST (DisplaysTableList, TouchStyleDoubleClickOpensTheOverlayForThatCell)
 
     t.list.editOverlay->field.setText ("new text", false);
     t.list.editOverlay->ConfirmChange();
-    guitest::pumpMessages (20);
+    guitest::pumpMessages (300); // also lets the overlay's delayed focus step run
     ASSERT_EQ (t.edits.size(), 1);
     EXPECT_EQ (t.edits[0].column, 2);
     EXPECT_EQ (t.edits[0].row, 2);
@@ -263,6 +263,7 @@ TEST (DisplaysTableList, ClearedTextCallbacksAreNeverCalled)
     EXPECT_EQ (t.list.editOverlay->titleLabel.getText(), " - B: ");
     EXPECT_NO_THROW (t.list.editOverlay->ConfirmChange());
     EXPECT_NO_THROW (cell->textWasEdited());
+    guitest::pumpMessages (300); // the overlay's delayed focus step runs before the test ends
 }
 
 TEST (DisplaysTableList, CallbacksOfTableEvents)
