@@ -15,6 +15,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # the fallback font of the skin (the skin names families Linux lacks)
+  fonts-dejavu-core
 )
 
 missing=()
