@@ -171,8 +171,10 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
         if (selector->getComponentID() != componentID)
             continue;
 
-        // Moved without reporting: the host already knows the value it gives.
-        const auto index = truncateToInt ((double) (selector->frames - 1) * value);
+        // Moved without reporting: the host already knows the value it gives. Kept on the strip,
+        // so a value outside 0..1 can neither scroll past it nor overflow the scroll position.
+        const auto index = juce::jlimit (0, juce::jmax (0, selector->frames - 1),
+                                         truncateToInt ((double) (selector->frames - 1) * value));
 
         if (index != selector->currentFrame)
         {

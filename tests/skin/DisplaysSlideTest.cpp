@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -130,6 +131,15 @@ namespace
         guitest::pumpUntil ([&] { return ! s.isSnapTimerRunning(); }, snapWaitMs);
         ui.Update ("sel", 0.5); // the same index again: nothing happens
         EXPECT_FALSE (s.isSnapTimerRunning());
+        EXPECT_EQ (reported, 0);
+
+        // values off the 0..1 scale stay on the strip
+        for (const auto& [value, frame] : { std::pair { 1.0e9, 4 }, std::pair { -3.0, 0 }, std::pair { 1.5, 4 } })
+        {
+            ui.Update ("sel", value);
+            EXPECT_EQ (s.currentFrame, frame) << value;
+            EXPECT_EQ (s.scrollTarget, frame * 100) << value;
+        }
         EXPECT_EQ (reported, 0);
     }
 
