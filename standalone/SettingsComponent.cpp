@@ -41,6 +41,7 @@ namespace ZelStandalone
             shouldMuteLabel.attachToComponent (&shouldMuteButton, true);
         }
 
+        noDeviceLabel.setJustificationType (juce::Justification::centred);
         addChildComponent (noDeviceLabel);
         deviceManager.addChangeListener (this);
         showDeviceState();
