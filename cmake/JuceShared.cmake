@@ -37,7 +37,8 @@ target_compile_definitions(tamber_juce PUBLIC
   JUCE_REPORT_APP_USAGE=0
   JUCE_USE_XRANDR=1
   JUCE_USE_XINERAMA=1
-  JucePlugin_Name="Tamber"
+  JucePlugin_Name="${PROJECT_NAME}"
+  JucePlugin_VersionString="${PROJECT_VERSION}"
   JucePlugin_Build_Standalone=1
   JucePlugin_Enable_IAA=0)
 

@@ -1,8 +1,12 @@
 #include "OutsideXml.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -149,17 +153,111 @@ namespace Tamber
         return deepest;
     }
 
+    bool HasMarkupDeclaration (const char* text, size_t size) noexcept
+    {
+        for (size_t i = 0; i + 1 < size; ++i)
+        {
+            if (text[i] != '<' || text[i + 1] != '!')
+                continue;
+
+            if (startsWith (text, size, i, "<!--"))
+                i = skipPast (text, size, i + 4, "-->") - 1;
+            else if (startsWith (text, size, i, "<![CDATA["))
+                i = skipPast (text, size, i + 9, "]]>") - 1;
+            else
+                return true;
+        }
+
+        return false;
+    }
+
     bool IsSafeXmlText (const char* text, size_t size) noexcept
     {
-        return ! HasProcessingInstruction (text, size) && ElementDepth (text, size) <= maximumElementDepth;
+        return ! HasProcessingInstruction (text, size) && ! HasMarkupDeclaration (text, size)
+               && ElementDepth (text, size) <= maximumElementDepth;
+    }
+
+    bool ReadWholeFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error, bool& missing)
+    {
+        missing = false;
+        bytes.reset();
+        const auto path = file.getFullPathName();
+        auto fail = [&] (const char* what, int code) {
+            error = path + ": " + what + ": " + juce::String (std::strerror (code));
+            return false;
+        };
+
+        struct stat info {};
+        if (::stat (path.toRawUTF8(), &info) != 0)
+        {
+            missing = errno == ENOENT || errno == ENOTDIR;
+            return fail ("cannot look at the file", errno);
+        }
+
+        if (S_ISDIR (info.st_mode))
+            return fail ("cannot read the file", EISDIR);
+
+        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail ("cannot open the file", errno);
+
+        // Read straight into the block, sized from the file and grown if the file grows.
+        size_t used = 0;
+        bytes.setSize ((size_t) juce::jmax ((off_t) 0, info.st_size) + 1, false);
+        for (;;)
+        {
+            if (used == bytes.getSize())
+                bytes.setSize (bytes.getSize() * 2, false);
+
+            const ssize_t got = ::read (fd, static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                const int code = errno;
+                ::close (fd);
+                bytes.reset();
+                return fail ("cannot read the file", code);
+            }
+            if (got == 0)
+                break;
+            used += (size_t) got;
+        }
+
+        ::close (fd);
+        bytes.setSize (used, false);
+        return true;
+    }
+
+    std::unique_ptr<juce::XmlElement> ParseXmlFileBytes (const void* data, size_t size)
+    {
+        if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max())
+            return nullptr;
+
+        // As the framework reads a text file: a byte-order mark chooses UTF-16 or is skipped,
+        // and text that is not UTF-8 is taken as Windows-1252.
+        return parseSafeText (juce::String::createStringFromData (data, (int) size));
+    }
+
+    XmlFileRead ReadXmlFile (const juce::File& file)
+    {
+        XmlFileRead result;
+        bool missing = false;
+
+        if (! ReadWholeFile (file, result.bytes, result.error, missing))
+        {
+            result.status = missing ? XmlFileStatus::missing : XmlFileStatus::cannotRead;
+            return result;
+        }
+
+        result.document = ParseXmlFileBytes (result.bytes.getData(), result.bytes.getSize());
+        result.status = result.document != nullptr ? XmlFileStatus::parsed : XmlFileStatus::notXml;
+        return result;
     }
 
     std::unique_ptr<juce::XmlElement> ParseXmlFile (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return nullptr;
-
-        return parseSafeText (file.loadFileAsString());
+        return ReadXmlFile (file).document;
     }
 
     std::unique_ptr<juce::XmlElement> ParseUtf8Xml (const char* text, size_t size)

@@ -11,7 +11,10 @@
 //   the end inside a character, so bytes that break that form (a damaged file, a foreign
 //   encoding, a corrupted state) make it read past the end of its buffer;
 // - it loops forever on a processing instruction ("<?...?>") followed by text inside an element;
-// - it recurses once per level of nested elements, so a deep enough nesting overflows the stack.
+// - it recurses once per level of nested elements, so a deep enough nesting overflows the stack;
+// - it expands the entities of a document type declaration without a bound (an entity that
+//   refers to itself recurses until the stack overflows) and reads the file that a "SYSTEM"
+//   identifier names, any file or device.
 // This program writes none of these, so text that has them is taken as text that cannot be
 // parsed.
 // Outside bytes reach the parser only through these functions.
@@ -34,9 +37,42 @@ namespace Tamber
     // what the parser's recursion can take.
     constexpr int maximumElementDepth = 64;
 
+    // True when the text holds a markup declaration ("<!DOCTYPE", "<!ENTITY", ...: any "<!"
+    // that does not open a comment or a CDATA section) outside comments and CDATA sections.
+    bool HasMarkupDeclaration (const char* text, size_t size) noexcept;
+
     // True when UTF-8 text may be handed to the framework's parser: no processing instruction
-    // (HasProcessingInstruction) and no nesting deeper than maximumElementDepth.
+    // (HasProcessingInstruction), no document type or entity declaration (HasMarkupDeclaration)
+    // and no nesting deeper than maximumElementDepth.
     bool IsSafeXmlText (const char* text, size_t size) noexcept;
+
+    // What reading an outside XML file found. A file that exists but cannot be read (no
+    // permission, an input/output error, a folder in its place) is told apart from a missing
+    // one and from one that was read but holds no document: only the last may be replaced.
+    enum class XmlFileStatus
+    {
+        missing,    // no file at the path
+        cannotRead, // something is there but its bytes could not be read
+        notXml,     // read, but no XML document that can be parsed safely
+        parsed      // read and parsed
+    };
+
+    struct XmlFileRead
+    {
+        XmlFileStatus status = XmlFileStatus::missing;
+        std::unique_ptr<juce::XmlElement> document; // set when parsed
+        juce::MemoryBlock bytes;                    // the file's bytes, when it was read
+        juce::String error;                         // why it could not be read
+    };
+
+    // Reads and parses a file the way ParseXmlFile does, telling why there is no document.
+    XmlFileRead ReadXmlFile (const juce::File& file);
+
+    // Reads a whole file; false with a reason when it exists but cannot be read, or is missing.
+    bool ReadWholeFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error, bool& missing);
+
+    // Parses the bytes of a text file as ParseXmlFile does (byte-order marks, Windows-1252).
+    std::unique_ptr<juce::XmlElement> ParseXmlFileBytes (const void* data, size_t size);
 
     // Parses a text file as the framework reads text files: a byte-order mark chooses UTF-16 or
     // is skipped, and text that is not UTF-8 is taken as Windows-1252, so every file becomes

@@ -1,8 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "CTamber.h"
-#include "Nyx_Synth/PublishedDataFile.h"
-#include "StandInEditor.h"
+#include "PublishedDataFile.h"
 
 juce::AudioProcessor::BusesProperties TamberAudioProcessor::makeBuses()
 {
@@ -91,17 +89,34 @@ bool TamberAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* TamberAudioProcessor::createEditor()
 {
-    auto* editor = new StandInEditor (*this);
-    editorIsOpen = true;
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+}
+
+void TamberAudioProcessor::EditorOpened (juce::ActionListener& editor)
+{
     removeAllActionListeners();
-    addActionListener (editor);
-    return editor;
+    addActionListener (&editor);
+    editorIsOpen = true;
+}
+
+void TamberAudioProcessor::EditorClosed (juce::ActionListener& editor)
+{
+    // Cleared first: the render call stops filling the lists before they are emptied.
+    editorIsOpen = false;
+    removeActionListener (&editor);
+    triggeredModules.clear();
+    triggeredNotes.clear();
+}
+
+float TamberAudioProcessor::GetMeterLevel() const noexcept
+{
+    return masterChain != nullptr ? masterChain->masterLevel->meterLevel.load (std::memory_order_relaxed) : 0.0f;
 }
 
 void TamberAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
     const int configured = midiChannel.load();
-    const int c = (configured >= 1 && configured <= 16) ? configured : channel;
+    const int c = Tamber::MidiChannel::isSingleChannel (configured) ? configured : channel;
 
     PadBoardEvent e;
     e.bytes[0] = (uint8_t) (0x90 | ((c - 1) & 0x0F));

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "CLimiter1176.h"
-#include "CMasterLevel.h"
-#include "CMutingSystem.h"
-#include "CPingPongDelay.h"
+#include "CMasterChain.h"
 #include "CTamber.h"
-#include "CymbalEQClass.h"
-#include "FX_Reverb.h"
-#include "Nyx_Synth/Nyx_Player.h"
+#include "GlobalOptionsFile.h"
+#include "MidiChannel.h"
+#include "Nyx_Player.h"
 #include "ParameterInbox.h"
 #include "ParameterMessageForwarder.h"
 #include "ProgramChangeHandOver.h"
@@ -21,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 
@@ -33,6 +31,15 @@
 // of the next block), pad notes through fixed-size queues, the option fields and flags as
 // atomics, the trigger lists through single-producer queues, and the "UpdateParameter=" messages
 // of audio-thread changes through `parameterMessages`.
+//
+// Where each group of methods lives (every file carries the class's name):
+//   PluginProcessor.cpp                 construction, buses, editor, pads, data-file check
+//   PluginProcessor_Render.cpp          processBlock: MIDI at block start, hand-overs
+//   PluginProcessor_RenderChain.cpp     rendering a block through the engine, separate outputs
+//   PluginProcessor_EngineReset.cpp     ResetDSP, releasing the engine, offline serving
+//   PluginProcessor_Parameters.cpp      parameterValueChanged and the dispatch to the laws
+//   PluginProcessor_Programs.cpp        host programs and the plug-in state
+//   PluginProcessor_GlobalOptions.cpp   the options file and its application
 class TamberAudioProcessor : public juce::AudioProcessor,
                              public juce::ActionBroadcaster,
                              public juce::AudioProcessorParameter::Listener,
@@ -41,11 +48,11 @@ class TamberAudioProcessor : public juce::AudioProcessor,
 public:
     // `streaming` chooses who serves the sample engine's chunk requests: its own thread (the
     // application), or the caller after each block (offline rendering, which runs faster than
-    // real time).
+    // real time; see ServeHandOvers).
     explicit TamberAudioProcessor (Nyx_Player::StreamingThread streaming = Nyx_Player::StreamingThread::run);
     ~TamberAudioProcessor() override;
 
-    //==============================================================================================
+    //== The framework's processor ==================================================================
     const juce::String getName() const override { return "Tamber"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
@@ -55,8 +62,6 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -68,13 +73,50 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
-    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
-
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
-    //==============================================================================================
+    //== What the editor and the shell use ==========================================================
+    // Everything here runs on the message thread unless it says otherwise.
+    //
+    // The editor. The processor knows no GUI code: whoever builds the application (or a test)
+    // installs a factory, and createEditor asks it for a new editor on this processor. Without
+    // a factory there is no editor.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (TamberAudioProcessor&)>;
+    void SetEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return editorFactory != nullptr; }
+
+    // The editor calls EditorOpened at the end of its construction: it becomes the only action
+    // listener ("UpdateParameter=", "ProgramChanged") and the render call starts filling the
+    // trigger lists. EditorClosed, first thing in its destruction, undoes both and empties the
+    // lists (modules first), so a later editor starts from nothing.
+    void EditorOpened (juce::ActionListener& editor);
+    void EditorClosed (juce::ActionListener& editor);
+
+    // Pad notes. The six small pads play a drum module directly: PlayPadNote sounds `note` at
+    // the start of the next block, bypassing the channel filter, the octave shift, the cymbals
+    // and the trigger lists. The pad board's keyboard state calls handleNoteOn, whose note-on
+    // joins the next block's MIDI like a played note (channel filter, octave shift, cymbals,
+    // trigger lists); its note-off does nothing. Each path has its own fixed-size queue.
+    void PlayPadNote (int note, int velocity);
+    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+
+    // What the render call hit since the editor's timer last looked: module indices 0..5 and
+    // note numbers after the octave shift. Filled only between EditorOpened and EditorClosed;
+    // the timer takes them with consume().
+    TriggerList triggeredModules;
+    TriggerList triggeredNotes;
+
+    // The output peak meter (0 and up), for the logo's glow. Any thread; never waits.
+    float GetMeterLevel() const noexcept;
+
+    // Options: GetGlobalOption / SetGlobalOption below. Programs: getCurrentProgram,
+    // setCurrentProgram, and `programManager` for the list, save, initialise and factory reload.
+    // Data file: CheckDataFile, `dataFilePath`; after a download, prepareToPlay again.
+    //===============================================================================================
+
     // Rebuilds every engine object for a sample rate. Message thread, never while the render
     // call runs (the player's lock or suspended processing guarantees it).
     void ResetDSP (float sampleRate);
@@ -85,10 +127,10 @@ public:
     juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
     void SetGlobalOption (const juce::String& key, const juce::String& value);
 
-    // The editor's six small pads: plays `note` on the drum synthesizer at the start of the next
-    // block, bypassing the channel filter, the octave shift, the cymbals and the trigger lists.
-    // Message thread.
-    void PlayPadNote (int note, int velocity);
+    // Offline rendering runs no message loop and no streaming thread: the caller serves, after
+    // every block, what those would (the sample engine's chunk requests, a MIDI program change's
+    // recall), so the next block finds them done. Only with StreamingThread::servedByCaller.
+    void ServeHandOvers();
 
     //==============================================================================================
     bool isMobileStandalone = false;
@@ -102,24 +144,16 @@ public:
     juce::String dataFilePath;
     std::atomic<bool> samplerAvailable { false };
 
-    TriggerList triggeredModules;
-    TriggerList triggeredNotes;
-
     std::unique_ptr<CTamber> drumSynth;
     std::unique_ptr<Nyx_Player> sampler;
-    std::unique_ptr<CymbalEQClass> cymbalEQ;
-    std::unique_ptr<CLimiter1176> limiter;
-    std::unique_ptr<CPingPongDelay> pingPongDelay;
-    std::unique_ptr<FX_Reverb> reverb;
-    std::unique_ptr<CMasterLevel> masterLevel;
-    std::unique_ptr<CMutingSystem> mutingSystem;
+    std::unique_ptr<CMasterChain> masterChain;
 
     juce::String dataFolder;
-    std::unique_ptr<juce::PropertiesFile> globalOptions;
+    std::unique_ptr<GlobalOptionsFile> globalOptions;
 
     std::atomic<bool> receiveMidiPC { true };
     std::atomic<bool> resetAllPhases { false };
-    std::atomic<int> midiChannel { 17 };
+    std::atomic<int> midiChannel { Tamber::MidiChannel::omni };
     std::atomic<int> octaveShift { 0 };
 
     // The framework parameter of a row, in row order.
@@ -158,15 +192,12 @@ private:
     };
 
     static ParameterEffect effectFor (const juce::String& id);
-    static void applyLimiterSwitch (void* processor, int index, float displayValue);
 
     void OpenGlobalOptions();
     void ApplyStoredGlobalOptions();
     void ReleaseEngineResources();
-    void ApplyEngineRequests() noexcept;
     void RenderSamples (juce::AudioBuffer<float>& buffer, const int* busMap, int mappedChannels) noexcept;
     void RenderStretch (float* left, float* right, int numSamples) noexcept;
-    void RunEffectsSampleBySample (float* left, float* right, int numSamples) noexcept;
 
     void applyPendingChanges() noexcept;
     void applyParameter (int index, float value) noexcept;
@@ -192,6 +223,7 @@ private:
     ParameterMessageForwarder parameterMessages { *this };
     SpscQueue<PadHit, 64> padHits;
     ProgramChangeHandOver programChanges { [this] (int program) { SelectProgram (program); } };
+    EditorFactory editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessor)
 };

@@ -15,7 +15,10 @@ void ProgramChangeHandOver::request (int program) noexcept
 {
     // Only one recall is ever outstanding: everything after a request is held until it is done.
     if (programs.push (program))
+    {
+        waitedSamples = 0;
         requested.fetch_add (1, std::memory_order_release);
+    }
 }
 
 bool ProgramChangeHandOver::hold (const uint8_t* data, int size) noexcept

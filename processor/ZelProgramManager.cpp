@@ -2,6 +2,7 @@
 
 #include "EmbeddedResources.h"
 #include "OutsideXml.h"
+#include "SafeFileWriter.h"
 
 #include <cmath>
 #include <limits>
@@ -78,6 +79,13 @@ namespace
     {
         return value >= 0.0 && value <= (double) std::numeric_limits<float>::max();
     }
+
+    std::unique_ptr<juce::XmlElement> parseFactoryBank()
+    {
+        int size = 0;
+        const char* data = Tamber::FindEmbeddedFile (factoryBankFileName, size);
+        return data != nullptr && size > 0 ? Tamber::ParseXmlFileBytes (data, (size_t) size) : nullptr;
+    }
 }
 
 ZelProgramManager::ZelProgramManager (const juce::String& dataFolder,
@@ -91,47 +99,95 @@ ZelProgramManager::ZelProgramManager (const juce::String& dataFolder,
       ProcessorParameters (processorParameters),
       CurrentProgramIndex (currentProgramIndex)
 {
+    // What writes cut off by a crash or a kill left beside the bank.
+    const juce::File bankFile (BankFilePath);
+    Tamber::RemoveStaleTemporaryFiles (bankFile.getParentDirectory(), bankFile.getFileName());
 }
 
 bool ZelProgramManager::LoadProgramBankFromFile()
 {
     Programs.clear();
 
-    const auto bank = ParseBankFile();
+    const auto read = Tamber::ReadXmlFile (juce::File (BankFilePath));
 
-    if (bank == nullptr || ! IsBankElement (*bank))
+    if (read.status == Tamber::XmlFileStatus::cannotRead)
+    {
+        // The user's programs are in a file this process cannot read just now; writing the
+        // fallback over it would destroy them.
+        UseFactoryProgramsInMemory (read.error);
+        return false;
+    }
+
+    BankReadError.clear();
+
+    if (read.document == nullptr || ! IsBankElement (*read.document))
     {
         // The fallback below and the factory reload that follows at start-up both replace the
         // backup, so a damaged bank would be gone after one start: keep it under its own name.
-        KeepUnreadableBankFile();
+        KeepUnreadableBankFile (read.bytes);
         ProgramCount = 0;
         SaveProgram (defaultProgramName);
         return false;
     }
 
-    for (auto* child : bank->getChildIterator())
+    ReadProgramsFrom (*read.document);
+    return true;
+}
+
+void ZelProgramManager::ReadProgramsFrom (const juce::XmlElement& bank)
+{
+    Programs.clear();
+
+    for (auto* child : bank.getChildIterator())
         if (hasExactTag (*child, "Program"))
             Programs.add (readProgram (*child));
 
     ProgramIdOrder order;
     Programs.sort (order, true);
     ProgramCount = Programs.size();
-    return true;
 }
 
-int ZelProgramManager::SaveProgram (const juce::String& name)
+void ZelProgramManager::UseFactoryProgramsInMemory (const juce::String& why)
 {
-    const juce::File bankFile (BankFilePath);
+    BankReadError = why.isNotEmpty() ? why : juce::String ("the program bank cannot be read");
+    Programs.clear();
 
-    if (bankFile.existsAsFile())
-        bankFile.copyFileTo (GetBackupFile());
+    if (const auto factory = parseFactoryBank())
+        ReadProgramsFrom (*factory);
+    else
+        ProgramCount = 0;
+}
 
-    auto bank = ParseBankFile();
+int ZelProgramManager::SaveProgram (const juce::String& requestedName)
+{
+    // A copy: the caller may pass a name held in Programs, which the save reads again.
+    const juce::String name (requestedName);
+
+    // From the read to the write no other instance may change the file.
+    const auto lock = LockBankFile();
+    if (lock == nullptr)
+        return -1;
+
+    auto read = Tamber::ReadXmlFile (juce::File (BankFilePath));
+
+    if (read.status == Tamber::XmlFileStatus::cannotRead)
+    {
+        BankReadError = read.error;
+        return -1;
+    }
+
+    // The backup holds the file as it was; without a whole backup nothing is written.
+    if (read.status != Tamber::XmlFileStatus::missing && ! WriteBackup (read.bytes))
+        return -1;
+
+    auto bank = std::move (read.document);
 
     if (bank == nullptr)
         bank = std::make_unique<juce::XmlElement> (BankName);
     else if (! IsBankElement (*bank))
         return -1;
+    else
+        ReadProgramsFrom (*bank); // another instance may have saved since the last load
 
     auto* program = bank->getChildByAttribute ("Name", name);
     const bool existed = program != nullptr;
@@ -203,28 +259,28 @@ void ZelProgramManager::ReloadFactoryBank()
     if (data == nullptr || size < 1)
         return;
 
-    const juce::File bankFile (BankFilePath);
-
-    if (bankFile.existsAsFile())
-        bankFile.copyFileTo (GetBackupFile());
-
     {
-        juce::TemporaryFile temporary (bankFile, juce::TemporaryFile::useHiddenFile);
-        bool written = false;
+        const auto lock = LockBankFile();
+        if (lock == nullptr)
+            return;
 
+        juce::MemoryBlock bytes;
+        juce::String error;
+        bool missing = false;
+
+        if (Tamber::ReadWholeFile (juce::File (BankFilePath), bytes, error, missing))
         {
-            juce::FileOutputStream out (temporary.getFile());
-
-            if (out.openedOk())
-            {
-                written = out.write (data, (size_t) size);
-                out.flush();
-                written = written && out.getStatus().wasOk();
-            }
+            // Without a whole backup of the user's file nothing is written over it.
+            if (! WriteBackup (bytes))
+                return;
+        }
+        else if (! missing)
+        {
+            UseFactoryProgramsInMemory (error);
+            return;
         }
 
-        if (written)
-            temporary.overwriteTargetFileWithTemporary();
+        Tamber::WriteFileSafely (juce::File (BankFilePath), data, (size_t) size);
     }
 
     LoadProgramBankFromFile();
@@ -293,7 +349,20 @@ void ZelProgramManager::ApplyProgramElement (const juce::XmlElement& program)
 
 bool ZelProgramManager::WriteBankFile (const juce::XmlElement& bank) const
 {
-    return bank.writeTo (juce::File (BankFilePath));
+    // The framework's file layout (the same text its file writer produces), written whole or
+    // not at all.
+    return Tamber::WriteFileSafely (juce::File (BankFilePath), bank.toString());
+}
+
+std::unique_ptr<BankFileLock> ZelProgramManager::LockBankFile() const
+{
+    juce::String error;
+    return BankFileLock::Acquire (juce::File (BankFilePath + ".lock"), BankFileLock::defaultTimeoutMs, error);
+}
+
+bool ZelProgramManager::WriteBackup (const juce::MemoryBlock& bankBytes) const
+{
+    return Tamber::WriteFileSafely (GetBackupFile(), bankBytes.getData(), bankBytes.getSize());
 }
 
 juce::File ZelProgramManager::GetBackupFile() const
@@ -306,16 +375,25 @@ juce::String ZelProgramManager::UnreadableCopyPrefix() const
     return juce::File (BankFilePath).getFileName() + ".unreadable-";
 }
 
-std::unique_ptr<juce::XmlElement> ZelProgramManager::ParseBankFile() const
+std::unique_ptr<juce::XmlElement> ZelProgramManager::ParseBankFile()
 {
-    return Tamber::ParseXmlFile (juce::File (BankFilePath));
+    auto read = Tamber::ReadXmlFile (juce::File (BankFilePath));
+
+    // While the user's file cannot be read the instrument plays the factory programs.
+    if (read.status == Tamber::XmlFileStatus::cannotRead)
+    {
+        BankReadError = read.error;
+        return parseFactoryBank();
+    }
+
+    return std::move (read.document);
 }
 
-void ZelProgramManager::KeepUnreadableBankFile() const
+void ZelProgramManager::KeepUnreadableBankFile (const juce::MemoryBlock& bankBytes) const
 {
     const juce::File bankFile (BankFilePath);
 
-    if (! bankFile.existsAsFile() || bankFile.getSize() == 0)
+    if (bankBytes.getSize() == 0)
         return;
 
     const auto folder = bankFile.getParentDirectory();
@@ -323,8 +401,11 @@ void ZelProgramManager::KeepUnreadableBankFile() const
 
     // A file kept before with the same bytes needs no second copy.
     for (const auto& kept : folder.findChildFiles (juce::File::findFiles, false, prefix + "*"))
-        if (kept.hasIdenticalContentTo (bankFile))
+    {
+        juce::MemoryBlock keptBytes;
+        if (kept.loadFileAsData (keptBytes) && keptBytes == bankBytes)
             return;
+    }
 
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
     auto target = folder.getChildFile (prefix + stamp);
@@ -332,7 +413,7 @@ void ZelProgramManager::KeepUnreadableBankFile() const
     for (int n = 2; target.exists(); ++n)
         target = folder.getChildFile (prefix + stamp + "-" + juce::String (n));
 
-    bankFile.copyFileTo (target);
+    Tamber::WriteFileSafely (target, bankBytes.getData(), bankBytes.getSize());
 }
 
 int ZelProgramManager::ListIndexOfProgramElement (const juce::XmlElement& bank, const juce::XmlElement& program) const

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "BankFileLock.h"
 #include "TamberParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,7 +49,10 @@ public:
 
     // Reads the list of programs from the bank file. When the file holds no bank, a bank file
     // that exists is first kept under a name of its own (see UnreadableCopyPrefix), then a bank
-    // holding "DEFAULT PROGRAM" is saved and false is returned.
+    // holding "DEFAULT PROGRAM" is saved and false is returned. A bank file that exists but
+    // cannot be read (no permission, an input/output error) is never written over: the list
+    // becomes the factory programs, held in memory only, BankReadError says why, and false is
+    // returned.
     bool LoadProgramBankFromFile();
 
     // Stores the current parameter values under `name` (a new program, or the first one of that
@@ -82,6 +86,15 @@ public:
     // temporary file beside it). False when the write failed.
     bool WriteBankFile (const juce::XmlElement& bank) const;
 
+    // Every read-modify-write of the bank file holds this lock from its read to its write, so
+    // that two instances never lose each other's programs. nullptr when it cannot be had; the
+    // operation then writes nothing.
+    std::unique_ptr<BankFileLock> LockBankFile() const;
+
+    // True while the bank file exists but cannot be read: the programs are the factory bank,
+    // in memory, and nothing is written over the user's file.
+    bool IsBankUnreadable() const { return BankReadError.isNotEmpty(); }
+
     juce::File GetBackupFile() const;
 
     // An unreadable bank file is kept beside the bank as this prefix followed by a time stamp.
@@ -95,13 +108,20 @@ public:
     juce::Array<ProgramStruct> Programs;
     int CurrentProgramIndex = -1;
 
+    // Why the bank file could not be read at the last load (empty when it could), for the
+    // editor to show.
+    juce::String BankReadError;
+
     // The size of Programs after the last load, for the render call, which must not read the
     // list itself (a MIDI program change compares its number with it).
     std::atomic<int> ProgramCount { 0 };
 
 private:
-    std::unique_ptr<juce::XmlElement> ParseBankFile() const;
-    void KeepUnreadableBankFile() const;
+    std::unique_ptr<juce::XmlElement> ParseBankFile();
+    void ReadProgramsFrom (const juce::XmlElement& bank);
+    void UseFactoryProgramsInMemory (const juce::String& why);
+    bool WriteBackup (const juce::MemoryBlock& bankBytes) const;
+    void KeepUnreadableBankFile (const juce::MemoryBlock& bankBytes) const;
     int ListIndexOfProgramElement (const juce::XmlElement& bank, const juce::XmlElement& program) const;
     static void SetParameterNotifying (juce::AudioProcessorParameter& parameter, float value);
 

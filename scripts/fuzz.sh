@@ -26,5 +26,11 @@ corpus=$build/fuzz-corpus/$target
 artifacts=$build/fuzz-artifacts/$target
 mkdir -p "$corpus" "$artifacts"
 
+# The readers of XML get the dictionary of XML tokens (as under ctest).
+dict_args=()
+case "$target" in
+  fuzz_bank|fuzz_state|fuzz_options) dict_args=(-dict=tests/fuzz/xml.dict) ;;
+esac
+
 exec "$build/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 \
-  -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds"
+  -print_final_stats=1 "${dict_args[@]}" -artifact_prefix="$artifacts/" "$corpus" "$seeds"

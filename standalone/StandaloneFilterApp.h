@@ -19,7 +19,7 @@ namespace ZelStandalone
         ~StandaloneFilterApp() override;
 
         const juce::String getApplicationName() override { return "Tamber"; }
-        const juce::String getApplicationVersion() override { return "1.1.0"; }
+        const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
         bool moreThanOneInstanceAllowed() override { return true; }
         void initialise (const juce::String& commandLine) override;
         void shutdown() override;

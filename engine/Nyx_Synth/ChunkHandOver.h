@@ -75,5 +75,10 @@ namespace Nyx
         std::string path;
         bool scrambled = false;
         const char* key = nullptr; // the 16-character scrambling key
+
+        // The data file held open from its load to the next one (owned by the engine), so
+        // chunks need no open each and a file replaced on disk is picked up by the next load.
+        // -1: each request opens path itself.
+        int fd = -1;
     };
 }

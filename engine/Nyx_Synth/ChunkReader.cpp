@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,6 +41,19 @@ namespace
             Nyx::XorWithKey (dest, got * sizeof (float), Nyx::KeyIndexForFrame (first), source.key);
         return got;
     }
+
+    bool allFinite (const float* samples, size_t count) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (! std::isfinite (samples[i]))
+                return false;
+        return true;
+    }
+
+    void silence (std::vector<float>& channel) noexcept
+    {
+        std::fill (channel.begin(), channel.end(), 0.0f);
+    }
 }
 
 namespace Nyx
@@ -53,13 +67,15 @@ namespace Nyx
         if (slot.state.load (std::memory_order_acquire) != queuedWord)
             return ChunkResult::stale;
 
-        const int fd = source.path.empty() ? -1 : ::open (source.path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool ownDescriptor = source.fd < 0;
+        const int fd = ! ownDescriptor ? source.fd
+                                       : source.path.empty() ? -1 : ::open (source.path.c_str(), O_RDONLY | O_CLOEXEC);
 
         uint64_t expected = queuedWord;
         if (! slot.state.compare_exchange_strong (expected, ChunkSlot::Word (request.ticket, ChunkSlot::streaming),
                                                   std::memory_order_acq_rel, std::memory_order_acquire))
         {
-            if (fd >= 0)
+            if (fd >= 0 && ownDescriptor)
                 ::close (fd);
             return ChunkResult::stale;
         }
@@ -81,16 +97,27 @@ namespace Nyx
         {
             const size_t n = std::min (static_cast<size_t> (count), buffer.channel1.size());
             readStretch (fd, request.dataOffset, first, buffer.channel1.data(), n, source);
+            bool finite = allFinite (buffer.channel1.data(), n);
 
             if (request.channels == 2)
             {
                 const uint64_t second = request.dataOffset + 4u * static_cast<uint64_t> (request.frames);
                 const size_t n2 = std::min (static_cast<size_t> (count), buffer.channel2.size());
                 readStretch (fd, second, first, buffer.channel2.data(), n2, source);
+                finite = finite && allFinite (buffer.channel2.data(), n2);
+            }
+
+            // A damaged or replaced file can hold anything; a NaN or infinity that reached a
+            // voice would stay in its filter for good. Checked here, off the audio thread.
+            if (! finite)
+            {
+                silence (buffer.channel1);
+                silence (buffer.channel2);
             }
         }
 
-        ::close (fd);
+        if (ownDescriptor)
+            ::close (fd);
         slot.state.store (ChunkSlot::Word (request.ticket, ChunkSlot::loaded), std::memory_order_release);
         return ChunkResult::loaded;
     }

@@ -14,7 +14,8 @@ namespace Nyx
     // Streaming thread: serves one request. Opens the source file, takes the slot, reads the
     // request's stretch (a full chunk, the shorter rest at the sample's end, nothing beyond
     // it) into both channels from their start, descrambles it from the key index of its first
-    // frame, and hands the slot back. The file is opened for every request, so a data file
-    // replaced on disk is picked up at the next chunk.
+    // frame, and hands the slot back. It reads through the source's open descriptor (opening
+    // the path for this request only when there is none). A stretch holding a sample that is
+    // not finite is handed back silent.
     ChunkResult ServeChunkRequest (const ChunkRequest& request, const ChunkSource& source) noexcept;
 }

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -85,6 +87,8 @@ Nyx_Player::~Nyx_Player()
         streamingThread.join();
     if (diskCacheThread.joinable())
         diskCacheThread.join();
+    if (streamSource.fd >= 0)
+        ::close (streamSource.fd);
 }
 
 void Nyx_Player::ResetUserGlobals() noexcept
@@ -216,6 +220,15 @@ void Nyx_Player::SizeChunkBuffers()
 
 void Nyx_Player::SetStreamSource (const std::string& path, bool scrambled)
 {
+    // One open per load: a rebuild of the same set keeps the descriptor, so its chunks come
+    // from the file its preloads came from.
+    if (path != streamSource.path || streamSource.fd < 0)
+    {
+        if (streamSource.fd >= 0)
+            ::close (streamSource.fd);
+        streamSource.fd = path.empty() ? -1 : ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+
     streamSource.path = path;
     streamSource.scrambled = scrambled;
     streamSource.key = key;

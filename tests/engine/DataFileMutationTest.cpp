@@ -1,6 +1,6 @@
 #include "NyxDataFixture.h"
 
-#include "Nyx_Synth/Nyx_Player.h"
+#include "Nyx_Player.h"
 #include "RandomSource.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "NyxDataFixture.h"
 
-#include "Nyx_Synth/DataFileReader.h"
-#include "Nyx_Synth/Nyx_Player.h"
-#include "Nyx_Synth/PublishedDataFile.h"
+#include "DataFileReader.h"
+#include "Nyx_Player.h"
+#include "PublishedDataFile.h"
 
 #include <gtest/gtest.h>
 

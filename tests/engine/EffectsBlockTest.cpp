@@ -3,6 +3,7 @@
 // form skips provably silent work, a zero may differ in sign, so those stages compare values
 // with ==; the others compare bits.
 #include "CLimiter1176.h"
+#include "CMasterChain.h"
 #include "CMasterLevel.h"
 #include "CMutingSystem.h"
 #include "CPingPongDelay.h"
@@ -220,7 +221,7 @@ namespace
 
         static ::testing::AssertionResult compare (const float* a, const float* b, int n) { return sameValues (a, b, n); }
 
-        static bool sameFilter (const CymbalEQClass::StereoSVF12& a, const CymbalEQClass::StereoSVF12& b)
+        static bool sameFilter (const CymbalEQClass::Filter& a, const CymbalEQClass::Filter& b)
         {
             const float sa[] = { a.inLeft, a.lowLeft, a.bandLeft, a.highLeft, a.inRight, a.lowRight, a.bandRight, a.highRight };
             const float sb[] = { b.inLeft, b.lowLeft, b.bandLeft, b.highLeft, b.inRight, b.lowRight, b.bandRight, b.highRight };
@@ -530,16 +531,10 @@ TEST (EffectsBlock, BlockChainNeitherAllocatesNorLocks)
     if (! rtcheck::available())
         GTEST_SKIP() << "the real-time check is compiled out in sanitizer builds";
 
-    const float rate = 48000.0f;
-    CymbalEQClass eq (rate);
-    CLimiter1176 limiter (rate);
-    CPingPongDelay delay (rate);
-    FX_Reverb reverb (rate);
-    CMasterLevel level (rate);
-    CMutingSystem muting (rate);
-    delay.level = 0.5f;
-    delay.time = 0.3f;
-    delay.feedback = 0.5f;
+    CMasterChain chain (48000.0f);
+    chain.pingPongDelay->level = 0.5f;
+    chain.pingPongDelay->time = 0.3f;
+    chain.pingPongDelay->feedback = 0.5f;
     RandomSource random (9);
     std::vector<float> l (1000), r (1000), cl (1000), cr (1000);
 
@@ -559,21 +554,13 @@ TEST (EffectsBlock, BlockChainNeitherAllocatesNorLocks)
             }
             if (block % 40 == 0)
             {
-                reverb.requestResize (0.5f + static_cast<float> (block % 3) * 0.5f);
-                delay.requestClear();
+                chain.reverb->requestResize (0.5f + static_cast<float> (block % 3) * 0.5f);
+                chain.pingPongDelay->requestClear();
             }
-            reverb.applyPendingRequests();
-            delay.applyPendingRequests();
+            chain.ApplyPendingRequests();
 
-            const int n = 1 + block % 1000;
-            const bool blockwise = muting.PrepareBlock();
-            ASSERT_TRUE (blockwise);
-            eq.ProcessBlock (l.data(), r.data(), cl.data(), cr.data(), n);
-            limiter.ProcessBlock (l.data(), r.data(), n);
-            delay.ProcessBlock (l.data(), r.data(), n, reverb.isBusy());
-            reverb.ProcessBlock (l.data(), r.data(), n);
-            level.ProcessBlock (l.data(), r.data(), n);
-            muting.ProcessBlock (l.data(), r.data(), n);
+            ASSERT_TRUE (chain.mutingSystem->PrepareBlock()) << "no change queued: the block forms run";
+            chain.ProcessBlock (l.data(), r.data(), cl.data(), cr.data(), 1 + block % 1000);
         }
     }
     EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();

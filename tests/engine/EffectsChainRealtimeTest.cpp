@@ -1,43 +1,25 @@
 // The master chain as the render call drives it, block after block, with the operations
 // that other code makes between blocks: none of it may allocate or lock on the audio thread.
-#include "CLimiter1176.h"
-#include "CMasterLevel.h"
-#include "CMutingSystem.h"
-#include "CPingPongDelay.h"
-#include "CymbalEQClass.h"
-#include "FX_Reverb.h"
+#include "CMasterChain.h"
 #include "RandomSource.h"
-#include "TimeConstant.h"
 
 #include "support/RealtimeCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-    void setLimiterBypass (void* limiter, int, float value)
-    {
-        static_cast<CLimiter1176*> (limiter)->bypass = (value == 0.0f);
-    }
-}
+#include <vector>
 
 TEST (EffectsChainRealtime, BlocksWithResizesClearsAndLimiterSwitchesNeitherAllocateNorLock)
 {
     if (! rtcheck::available())
         GTEST_SKIP() << "the real-time check is compiled out in sanitizer builds";
 
-    const float rate = 44100.0f;
-    CymbalEQClass eq (rate);
-    CLimiter1176 limiter (rate);
-    CPingPongDelay delay (rate);
-    FX_Reverb reverb (rate);
-    CMasterLevel level (rate);
-    CMutingSystem muting (rate);
+    CMasterChain chain (44100.0f);
     RandomSource random (5);
     int bypassChanges = 0;
     bool finite = true;
+    std::vector<float> l (256), r (256), cl (256), cr (256);
 
     rtcheck::reset();
     {
@@ -47,46 +29,44 @@ TEST (EffectsChainRealtime, BlocksWithResizesClearsAndLimiterSwitchesNeitherAllo
         {
             // Block start: parameter laws, requests, switches.
             const float v = static_cast<float> (block % 10) * 0.1f;
-            limiter.follower.attackCoef = timeConstantCoefficient (v * 195.0f + 5.0f, limiter.follower.rate);
-            delay.time = v;
-            delay.level = v * v;
-            delay.feedback = v * 0.95f;
-            eq.midBand.level = v * v * 4.0f - 1.0f;
-            eq.midBand.cutoff = v * eq.midBand.freqScale * eq.midBand.quarterRate;
+            chain.limiter->SetAttack (v);
+            chain.pingPongDelay->SetTime (v);
+            chain.pingPongDelay->SetLevel (v);
+            chain.pingPongDelay->SetFeedback (v);
+            chain.cymbalEQ->SetMidGain (v);
+            chain.cymbalEQ->SetMidFreq (v);
             if (block % 20 == 0)
-                reverb.MakeRevBuffers (v + 0.5f);
+                chain.reverb->SetSize (v);
             if (block % 25 == 0)
-                reverb.requestResize (1.5f - v);
+                chain.reverb->requestResize (1.5f - v);
             if (block % 30 == 0)
             {
-                delay.Clear();
-                reverb.Reset();
-                delay.requestClear();
+                chain.ClearMemories();
+                chain.pingPongDelay->requestClear();
+                chain.reverb->requestClear();
             }
             if (block % 40 == 0)
-                muting.MuteQ ({ &setLimiterBypass, &limiter, 18, static_cast<float> ((block / 40) % 2) });
-            reverb.applyPendingRequests();
-            delay.applyPendingRequests();
+                chain.SwitchLimiter (static_cast<float> ((block / 40) % 2), 18);
+            chain.ApplyPendingRequests();
 
-            const bool bypassBefore = limiter.bypass;
-            for (int i = 0; i < 256; ++i)
+            for (size_t i = 0; i < l.size(); ++i)
             {
                 const float noise = static_cast<float> (random.next() % 2001 - 1000) * 0.001f;
-                float l = noise, r = -noise;
-                eq.ProcessSample (l, r, noise * 0.5f, noise * 0.25f);
-                limiter.ProcessSample (l, r);
-                const bool busy = reverb.isBusy();
-                delay.ProcessSample (l, r, busy);
-                reverb.ProcessSample (l, r);
-                level.ProcessSample (l, r);
-                muting.ProcessSample (l, r);
-                finite = finite && std::isfinite (l) && std::isfinite (r);
+                l[i] = noise;
+                r[i] = -noise;
+                cl[i] = noise * 0.5f;
+                cr[i] = noise * 0.25f;
             }
-            bypassChanges += limiter.bypass != bypassBefore ? 1 : 0;
+
+            const bool bypassBefore = chain.limiter->bypass;
+            chain.ProcessBlock (l.data(), r.data(), cl.data(), cr.data(), static_cast<int> (l.size()));
+            for (size_t i = 0; i < l.size(); ++i)
+                finite = finite && std::isfinite (l[i]) && std::isfinite (r[i]);
+            bypassChanges += chain.limiter->bypass != bypassBefore ? 1 : 0;
         }
     }
 
     EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();
     EXPECT_TRUE (finite);
-    EXPECT_GT (bypassChanges, 3) << "the limiter switches ran inside the stretch";
+    EXPECT_GT (bypassChanges, 3) << "the limiter switches ran inside the blocks";
 }

@@ -1,4 +1,4 @@
-#include "Nyx_Synth/CLfoGen.h"
+#include "CLfoGen.h"
 
 #include <gtest/gtest.h>
 

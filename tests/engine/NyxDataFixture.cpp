@@ -1,6 +1,6 @@
 #include "NyxDataFixture.h"
 
-#include "Nyx_Synth/PublishedDataFile.h"
+#include "PublishedDataFile.h"
 #include "RandomSource.h"
 
 #include <gtest/gtest.h>

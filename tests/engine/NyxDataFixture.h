@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Nyx_Synth/DataFileWriter.h"
-#include "Nyx_Synth/NyxTypes.h"
+#include "DataFileWriter.h"
+#include "NyxTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Nyx_Synth/DataFileValidator.h"
-#include "Nyx_Synth/Nyx_Player.h"
-#include "Nyx_Synth/PublishedDataFile.h"
+#include "DataFileValidator.h"
+#include "Nyx_Player.h"
+#include "PublishedDataFile.h"
 
 #include <gtest/gtest.h>
 

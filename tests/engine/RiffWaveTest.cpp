@@ -5,8 +5,8 @@
 #include "SampleVoiceFixture.h"
 #include "WaveFileFixture.h"
 
-#include "Nyx_Synth/DataFileReader.h"
-#include "Nyx_Synth/RiffWaveReader.h"
+#include "DataFileReader.h"
+#include "RiffWaveReader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // requests themselves, so every swap happens at a known sample.
 #include "SampleVoiceFixture.h"
 
-#include "Nyx_Synth/ChunkReader.h"
-#include "Nyx_Synth/DataFileWriter.h"
-#include "Nyx_Synth/PublishedDataFile.h"
+#include "ChunkReader.h"
+#include "DataFileWriter.h"
+#include "PublishedDataFile.h"
 #include "RandomSource.h"
 #include "support/RealtimeCheck.h"
 

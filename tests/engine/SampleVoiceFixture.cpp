@@ -1,6 +1,6 @@
 #include "SampleVoiceFixture.h"
 
-#include "Nyx_Synth/PublishedDataFile.h"
+#include "PublishedDataFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "NyxDataFixture.h"
 
-#include "Nyx_Synth/Nyx_Player.h"
+#include "Nyx_Player.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Nyx_Synth/CAHDSRenv.h"
+#include "CAHDSRenv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Nyx_Synth/NyxControllerLaws.h"
-#include "Nyx_Synth/NyxModulation.h"
+#include "NyxControllerLaws.h"
+#include "NyxModulation.h"
 
 #include <gtest/gtest.h>
 

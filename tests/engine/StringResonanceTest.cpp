@@ -1,4 +1,4 @@
-#include "Nyx_Synth/NyxStringResonance.h"
+#include "NyxStringResonance.h"
 
 #include "RandomSource.h"
 

@@ -1,4 +1,4 @@
-#include "Nyx_Synth/NyxSustainPedal.h"
+#include "NyxSustainPedal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Nyx_Synth/NyxUserParameterInbox.h"
-#include "Nyx_Synth/NyxUserParameters.h"
+#include "NyxUserParameterInbox.h"
+#include "NyxUserParameters.h"
 
 #include "support/RealtimeCheck.h"
 

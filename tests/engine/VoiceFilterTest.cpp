@@ -1,4 +1,4 @@
-#include "Nyx_Synth/StereoSVF12.h"
+#include "StereoSVF12.h"
 
 #include <gtest/gtest.h>
 

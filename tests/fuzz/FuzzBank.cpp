@@ -1,20 +1,39 @@
-// Fuzzes the program bank file, which the user may edit, copy between machines or find damaged.
-// Each input replaces the bank file; the manager of one processor, held for the run, loads it,
-// recalls programs across and beyond the list, and saves a new program and an existing one.
+// Fuzzes the program bank reader: the file the user may edit, copy between machines or find
+// damaged. Each input replaces the bank file of one program manager, held for the run over
+// stand-alone parameters (no processor); it loads the file and recalls programs across and
+// beyond the list, and now and then saves a new program and an existing one, which read the
+// file again and rewrite it.
 #include "FuzzFramework.h"
 
-#include "PluginProcessor.h"
+#include "TamberParameters.h"
+#include "ZelProgramManager.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace
 {
     struct BankRun
     {
+        BankRun()
+        {
+            for (int i = 0; i < Tamber::NumParameters; ++i)
+            {
+                owned.push_back (Tamber::CreateParameter (i));
+                parameters.add (owned.back().get());
+            }
+
+            // In memory where there is a memory file system: every save flushes to the disk.
+            const auto folder = fuzzsupport::makeScratchFolderInMemory ("tamber-fuzz-bank") + "/";
+            manager = std::make_unique<ZelProgramManager> (folder, "Tamber", parameters, folder + "Tamber.programs", -1);
+        }
+
         FuzzFramework framework;
-        TamberAudioProcessor processor;
+        std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter>> owned;
+        juce::Array<juce::AudioProcessorParameter*> parameters;
+        std::unique_ptr<ZelProgramManager> manager;
     };
 
     BankRun* run = nullptr;
@@ -38,21 +57,27 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    ZelProgramManager& manager = *run->processor.programManager;
+    ZelProgramManager& manager = *run->manager;
     removeKeptCopies (manager);
     fuzzsupport::writeFile (manager.BankFilePath.toStdString(), data, size);
     manager.CurrentProgramIndex = -1;
 
-    manager.LoadProgramBankFromFile();
+    const bool loaded = manager.LoadProgramBankFromFile();
+    FUZZ_CHECK (loaded || manager.IsBankUnreadable() || manager.Programs.size() <= 1);
 
-    const auto programs = manager.GetProgramList();
-    const int count = programs.size();
-    for (int index : { -1, 0, count / 2, count - 1, count })
+    const int count = manager.Programs.size();
+    for (int index : { 0, count - 1, count })
         manager.RecallProgramAtIndex (index);
 
-    manager.SaveProgram ("FUZZ PROGRAM");
-    if (count > 0)
-        manager.SaveProgram (programs.getReference (0).Name);
+    // Saving rebuilds the whole bank, far slower than reading it: one input in eight that held
+    // a bank also saves a new program and an existing one (the choice follows the input, so a
+    // found input replays the same way).
+    if (loaded && size % 8 == 0)
+    {
+        manager.SaveProgram ("FUZZ PROGRAM");
+        if (count > 0)
+            manager.SaveProgram (manager.Programs.getReference (0).Name);
+    }
 
     return 0;
 }

@@ -5,7 +5,7 @@
 // loaded set is checked for what the voices rely on without checking again.
 #include "FuzzSupport.h"
 
-#include "Nyx_Synth/Nyx_Player.h"
+#include "Nyx_Player.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,36 +1,54 @@
-// Fuzzes the global options file, read whenever a processor is constructed. Each input replaces
-// "Tamber.globals" in the data folder and a processor is built and destroyed over it.
+// Fuzzes the global options reader: the file is read at every start of the instrument. Each
+// input replaces the options file; it is read, written back and read again, which must keep
+// every option (a value written as XML comes back in the framework's own form, which then
+// stays as it is).
+// The reader alone runs here, no processor, so thousands of inputs run each second.
 #include "FuzzFramework.h"
 
-#include "PluginProcessor.h"
+#include "GlobalOptionsFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace
 {
-    std::string optionsPath;
+    struct OptionsRun
+    {
+        FuzzFramework framework;
+        std::string folder = fuzzsupport::makeScratchFolderInMemory ("tamber-fuzz-options");
+        juce::File file { juce::String (folder) + "/Tamber.globals" };
+        GlobalOptionsFile options { file, 3000 };
+    };
+
+    OptionsRun* run = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static FuzzFramework framework;
-    (void) framework;
-
-    // A first processor makes the data folder and its factory bank, so that every input meets
-    // the folder a normal start meets.
-    TamberAudioProcessor first;
-    optionsPath = (first.dataFolder + "Tamber.globals").toStdString();
+    static OptionsRun optionsRun;
+    run = &optionsRun;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    fuzzsupport::writeFile (optionsPath, data, size);
+    GlobalOptionsFile& options = run->options;
+    fuzzsupport::writeFile (run->file.getFullPathName().toStdString(), data, size);
 
-    TamberAudioProcessor processor;
-    const int shift = processor.octaveShift.load();
-    FUZZ_CHECK (shift == 0 || shift == -12 || shift == 12);
+    const auto found = options.reload();
+    FUZZ_CHECK (found != Tamber::XmlFileStatus::missing && found != Tamber::XmlFileStatus::cannotRead);
+    const auto read = options.getAllProperties();
+    FUZZ_CHECK (found == Tamber::XmlFileStatus::parsed || read.size() == 0);
+
+    FUZZ_CHECK (options.save());
+    FUZZ_CHECK (options.reload() == Tamber::XmlFileStatus::parsed);
+    const auto written = options.getAllProperties();
+    FUZZ_CHECK (written.getAllKeys() == read.getAllKeys());
+
+    FUZZ_CHECK (options.save());
+    FUZZ_CHECK (options.reload() == Tamber::XmlFileStatus::parsed);
+    FUZZ_CHECK (options.getAllProperties() == written);
     return 0;
 }

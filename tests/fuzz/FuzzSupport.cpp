@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+#include <unistd.h>
 
 namespace fuzzsupport
 {
     namespace
     {
-        // Removes the folders at exit. Made by the first folder, so it is destroyed after
-        // whatever the targets built over that folder for the whole run.
+        // Removes the folders at exit.
         struct ScratchFolders
         {
             std::vector<std::string> paths;
@@ -24,18 +24,33 @@ namespace fuzzsupport
                 }
             }
         };
+
+        std::string makeScratchFolderIn (const std::filesystem::path& parent, const char* namePrefix)
+        {
+            // Made by the first folder, so it is destroyed after whatever the targets built
+            // over that folder for the whole run.
+            static ScratchFolders folders;
+
+            auto pattern = (parent / (std::string (namePrefix) + "-XXXXXX")).string();
+            if (mkdtemp (pattern.data()) == nullptr)
+                fail ("cannot make a scratch folder");
+
+            folders.paths.push_back (pattern);
+            return pattern;
+        }
+    }
+
+    std::string makeScratchFolderInMemory (const char* namePrefix)
+    {
+        std::error_code error;
+        if (std::filesystem::is_directory ("/dev/shm", error) && access ("/dev/shm", W_OK) == 0)
+            return makeScratchFolderIn ("/dev/shm", namePrefix);
+        return makeScratchFolder (namePrefix);
     }
 
     std::string makeScratchFolder (const char* namePrefix)
     {
-        static ScratchFolders folders;
-
-        auto pattern = (std::filesystem::temp_directory_path() / (std::string (namePrefix) + "-XXXXXX")).string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            fail ("cannot make a scratch folder");
-
-        folders.paths.push_back (pattern);
-        return pattern;
+        return makeScratchFolderIn (std::filesystem::temp_directory_path(), namePrefix);
     }
 
     std::string pointHomeAtScratchFolder()

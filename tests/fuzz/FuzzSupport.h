@@ -12,6 +12,10 @@ namespace fuzzsupport
     // it when the process exits normally. Aborts when the folder cannot be made.
     std::string makeScratchFolder (const char* namePrefix);
 
+    // The same in /dev/shm when that memory file system is there, so that writes flushed to
+    // the disk cost nothing; otherwise as makeScratchFolder.
+    std::string makeScratchFolderInMemory (const char* namePrefix);
+
     // Points HOME at a new scratch folder, so that the framework's per-user data folder lies
     // inside it and a run can never read or overwrite the developer's real one. Call before the
     // first framework call. Returns the folder.

@@ -127,6 +127,19 @@ def bank_seeds():
     yield "instruction-in-content", '<Tamber><?p?>b<Program ID="0" Name="A"/></Tamber>'
     # Nesting just past the depth that is refused (the parser's recursion once overflowed).
     yield "deep-nesting", '<Tamber><Program ID="0" Name="A">' + "<a>" * 64
+    for name, text in dtd_seeds("Tamber", '<Tamber><Program ID="0" Name="&a;"/></Tamber>'):
+        yield name, text
+
+
+# Document type declarations: an entity that refers to itself once made the parser recurse
+# until the stack overflowed, and a "SYSTEM" identifier made it read any file or device.
+def dtd_seeds(root, body):
+    head = '<?xml version="1.0" encoding="UTF-8"?>'
+    yield "doctype-self-entity", head + '<!DOCTYPE %s [<!ENTITY a "&xa;">]>' % root + body
+    yield "doctype-entity-loop", head + '<!DOCTYPE %s [<!ENTITY a "&b;"><!ENTITY b "&a;">]>' % root + body
+    yield "doctype-system-device", head + '<!DOCTYPE %s SYSTEM "/dev/zero">' % root + body
+    yield "doctype-external-entity", head + '<!DOCTYPE %s [<!ENTITY a SYSTEM "/etc/passwd">]>' % root + body
+    yield "entity-declaration-inside", head + body.replace("<%s>" % root, '<%s><!ENTITY a "b">' % root, 1)
 
 
 # ---- plug-in state ---------------------------------------------------------------------------
@@ -154,6 +167,9 @@ def state_seeds():
     # A processing instruction followed by text inside an element: the parser once never returned.
     yield "instruction-in-content", state_block(state_program(0, PARAMS_A[:1]).replace("<Program", "<?p?>b<Program"))
     yield "deep-nesting", state_block(state_program(0, PARAMS_A[:1]).replace("</Program>", "<a>" * 64))
+    for name, text in dtd_seeds("Tamber", '<Tamber><Program ID="0" Name="&a;" ProgramIndex="0">'
+                                          '<Parameter ID="sld_Volume" Value="0.25"/></Program></Tamber>'):
+        yield name, state_block(text)
 
 
 # ---- global options --------------------------------------------------------------------------
@@ -190,6 +206,8 @@ def options_seeds():
     yield "instruction-in-content", properties(OPTIONS[:1]).replace("<VALUE", "<?p?>b<VALUE", 1)
     yield "instruction-in-value", properties(OPTIONS[:1] + [("x", "&lt;a&gt;&lt;?p?&gt;b&lt;/a&gt;")])
     yield "deep-nesting-in-value", properties(OPTIONS[:1] + [("x", "&lt;a&gt;" * 64)])
+    for name, text in dtd_seeds("PROPERTIES", '<PROPERTIES><VALUE name="MidiChannel" val="&a;"/></PROPERTIES>'):
+        yield name, text
 
 
 def main():

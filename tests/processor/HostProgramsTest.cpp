@@ -142,7 +142,7 @@ TEST_F (HostProgramsTest, SelectingAProgramClearsTheTailsAndAnnounces)
     render (0);
     render (4096, { { 0x90, 38, 127 } });
     float tail = 0.0f;
-    for (auto v : processor->pingPongDelay->lineLeft.buffer)
+    for (auto v : processor->masterChain->pingPongDelay->lineLeft.buffer)
         tail = std::max (tail, std::abs (v));
     ASSERT_GT (tail, 0.0f) << "the delay holds an echo";
 
@@ -153,7 +153,7 @@ TEST_F (HostProgramsTest, SelectingAProgramClearsTheTailsAndAnnounces)
     pumpMessages();
     processor->removeActionListener (&log);
 
-    for (auto v : processor->pingPongDelay->lineLeft.buffer)
+    for (auto v : processor->masterChain->pingPongDelay->lineLeft.buffer)
         ASSERT_EQ (v, 0.0f);
     EXPECT_TRUE (log.messages.contains ("ProgramChanged"));
 }
@@ -190,8 +190,33 @@ TEST_F (HostProgramsTest, EventsAfterAProgramChangeActAfterTheRecall)
     settleProgramChanges();
     EXPECT_EQ (processor->getCurrentProgram(), 4);
     EXPECT_EQ (processor->parameter (delayTime)->getValue(), 1.0f);
-    EXPECT_EQ (processor->pingPongDelay->time, 1.0f);
+    EXPECT_EQ (processor->masterChain->pingPongDelay->time, 1.0f);
     EXPECT_EQ (processor->drumSynth->lastModule, 0);
+}
+
+TEST_F (HostProgramsTest, EventsWaitForARecallNoLongerThanABoundOfRenderedAudio)
+{
+    // A host that renders faster than real time, or whose message thread is busy, must not hold
+    // the notes after a program change for ever: after the bound (in rendered audio) they play.
+    const int block = 512;
+    const int bound = (int) (ProgramChangeHandOver::maxWaitSeconds * 44100.0);
+    const int blocksWithinBound = (bound + block - 1) / block;
+
+    render (block, { { 0xC0, 4 }, { 0x90, 38, 100 } });
+    for (int b = 1; b < blocksWithinBound; ++b)
+    {
+        render (block);
+        ASSERT_EQ (processor->drumSynth->lastModule, -1) << "block " << b << " still waits for the recall";
+    }
+
+    render (block);   // the bound has passed: the snare plays at this block's start
+    EXPECT_EQ (processor->drumSynth->lastModule, 1);
+    EXPECT_NE (moduleState (1), 0);
+    EXPECT_NE (processor->getCurrentProgram(), 4) << "the message thread has not run yet";
+
+    // The recall still arrives, once the message thread runs.
+    settleProgramChanges();
+    EXPECT_EQ (processor->getCurrentProgram(), 4);
 }
 
 TEST_F (HostProgramsTest, ProgramChangesStayRealTimeSafe)

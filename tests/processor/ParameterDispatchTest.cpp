@@ -40,7 +40,7 @@ TEST_F (DispatchTest, EveryLawWritesItsEngineField)
     const float rate = 44100.0f;
     struct Case { const char* id; float value; std::function<float()> field; float expected; };
     const Case cases[] = {
-        { "sld_Volume", 0.3f, [&] { return p.masterLevel->target; }, 0.3f },
+        { "sld_Volume", 0.3f, [&] { return p.masterChain->masterLevel->target; }, 0.3f },
         { "sld_Volume_2", 0.5f, [&] { return p.drumSynth->modules[1]->volume; }, 0.5f },
         { "sld_Volume_6", 0.7f, [&] { return p.drumSynth->percussion->volume; }, 0.7f },
         { "sld_Pan_1", 0.0f, [&] { return p.drumSynth->modules[0]->panLeft; }, 1.0f },
@@ -55,24 +55,24 @@ TEST_F (DispatchTest, EveryLawWritesItsEngineField)
         { "sld_Click_4", 1.0f, [&] { return p.drumSynth->modules[3]->click; }, 5.0f },
         { "sld_Balance_1", 0.0f, [&] { return p.drumSynth->modules[0]->tone; }, 0.0f },
         { "sld_FM_Amount_6", 0.75f, [&] { return p.drumSynth->percussion->fmAmount; }, 1.5f },
-        { "sld_Cymbals_MidGain", 0.0f, [&] { return p.cymbalEQ->midBand.level; }, -1.0f },
-        { "sld_Cymbals_MidGain", 0.5f, [&] { return p.cymbalEQ->midBand.level; }, 0.0f },
-        { "sld_Cymbals_MidGain", 1.0f, [&] { return p.cymbalEQ->midBand.level; }, 3.0f },
-        { "sld_Cymbals_Volume", 0.5f, [&] { return p.cymbalEQ->volume; }, 1.0f },
-        { "sld_Cymbals_MidFreq", 1.0f, [&] { return p.cymbalEQ->midBand.cutoff; }, p.cymbalEQ->midBand.freqScale * p.cymbalEQ->midBand.quarterRate },
-        { "sld_Limiter_In", 0.5f, [&] { return p.limiter->inputGain; }, 1.0f },
-        { "sld_Limiter_Out", 0.25f, [&] { return p.limiter->outputGain; }, 0.5f },
-        { "sld_Limiter_Attack", 0.0f, [&] { return p.limiter->follower.attackCoef; }, expCoefficient (5.0f, rate) },
-        { "sld_Limiter_Attack", 0.1f, [&] { return p.limiter->follower.attackCoef; }, expCoefficient (24.5f, rate) },
-        { "sld_Limiter_Release", 0.5f, [&] { return p.limiter->follower.releaseCoef; }, expCoefficient (1025.0f, rate) },
-        { "sld_Limiter_Release", 1.0f, [&] { return p.limiter->follower.releaseCoef; }, expCoefficient (2000.0f, rate) },
-        { "sld_DelayLevel", 0.5f, [&] { return p.pingPongDelay->level; }, 0.25f },
-        { "sld_DelayTime", 0.3f, [&] { return p.pingPongDelay->time; }, 0.3f },
-        { "sld_DelayFeedback", 1.0f, [&] { return p.pingPongDelay->feedback; }, 0.95f },
-        { "sld_DelaySpread", 0.2f, [&] { return p.pingPongDelay->spread; }, 0.2f },
-        { "sld_ReverbLevel", 0.5f, [&] { return p.reverb->level; }, 0.25f },
-        { "sld_ReverbDecay", 1.0f, [&] { return p.reverb->decay; }, 0.85f },
-        { "sld_ReverbDamp", 0.3f, [&] { return p.reverb->undampRight; }, 0.7f },
+        { "sld_Cymbals_MidGain", 0.0f, [&] { return p.masterChain->cymbalEQ->midBand.level; }, -1.0f },
+        { "sld_Cymbals_MidGain", 0.5f, [&] { return p.masterChain->cymbalEQ->midBand.level; }, 0.0f },
+        { "sld_Cymbals_MidGain", 1.0f, [&] { return p.masterChain->cymbalEQ->midBand.level; }, 3.0f },
+        { "sld_Cymbals_Volume", 0.5f, [&] { return p.masterChain->cymbalEQ->volume; }, 1.0f },
+        { "sld_Cymbals_MidFreq", 1.0f, [&] { return p.masterChain->cymbalEQ->midBand.cutoff; }, p.masterChain->cymbalEQ->midBand.freqScale * p.masterChain->cymbalEQ->midBand.quarterRate },
+        { "sld_Limiter_In", 0.5f, [&] { return p.masterChain->limiter->inputGain; }, 1.0f },
+        { "sld_Limiter_Out", 0.25f, [&] { return p.masterChain->limiter->outputGain; }, 0.5f },
+        { "sld_Limiter_Attack", 0.0f, [&] { return p.masterChain->limiter->follower.attackCoef; }, expCoefficient (5.0f, rate) },
+        { "sld_Limiter_Attack", 0.1f, [&] { return p.masterChain->limiter->follower.attackCoef; }, expCoefficient (24.5f, rate) },
+        { "sld_Limiter_Release", 0.5f, [&] { return p.masterChain->limiter->follower.releaseCoef; }, expCoefficient (1025.0f, rate) },
+        { "sld_Limiter_Release", 1.0f, [&] { return p.masterChain->limiter->follower.releaseCoef; }, expCoefficient (2000.0f, rate) },
+        { "sld_DelayLevel", 0.5f, [&] { return p.masterChain->pingPongDelay->level; }, 0.25f },
+        { "sld_DelayTime", 0.3f, [&] { return p.masterChain->pingPongDelay->time; }, 0.3f },
+        { "sld_DelayFeedback", 1.0f, [&] { return p.masterChain->pingPongDelay->feedback; }, 0.95f },
+        { "sld_DelaySpread", 0.2f, [&] { return p.masterChain->pingPongDelay->spread; }, 0.2f },
+        { "sld_ReverbLevel", 0.5f, [&] { return p.masterChain->reverb->level; }, 0.25f },
+        { "sld_ReverbDecay", 1.0f, [&] { return p.masterChain->reverb->decay; }, 0.85f },
+        { "sld_ReverbDamp", 0.3f, [&] { return p.masterChain->reverb->undampRight; }, 0.7f },
     };
 
     for (const auto& c : cases)
@@ -87,13 +87,13 @@ TEST_F (DispatchTest, NonFiniteValuesNeverReachTheEngine)
     change ("sld_Volume", 0.4f);
     change ("sld_Volume", std::numeric_limits<float>::infinity());
     change ("sld_Volume", std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (processor->masterLevel->target, 0.4f);
+    EXPECT_EQ (processor->masterChain->masterLevel->target, 0.4f);
 }
 
 TEST_F (DispatchTest, ReverbSizeResizesAndClearsTheLinesWithinTheirRange)
 {
     change ("sld_ReverbSize", 0.5f);
-    const int unit = processor->reverb->leftDelay.length;   // at factor 1.0, as the rebuild makes it
+    const int unit = processor->masterChain->reverb->leftDelay.length;   // at factor 1.0, as the rebuild makes it
 
     // Fill the reverb with a tail.
     change ("sld_ReverbLevel", 1.0f);
@@ -103,8 +103,8 @@ TEST_F (DispatchTest, ReverbSizeResizesAndClearsTheLinesWithinTheirRange)
     for (auto c : { Case { 0.0f, 0.5 }, Case { 1.0f, 1.5 }, Case { 0.5f, 1.0 }, Case { 40.0f, 1.5 } })
     {
         change ("sld_ReverbSize", c.value);
-        EXPECT_NEAR (processor->reverb->leftDelay.length, unit * c.factor, 2.0) << c.value;
-        for (auto v : processor->reverb->leftDelay.buffer)
+        EXPECT_NEAR (processor->masterChain->reverb->leftDelay.length, unit * c.factor, 2.0) << c.value;
+        for (auto v : processor->masterChain->reverb->leftDelay.buffer)
             ASSERT_EQ (v, 0.0f);
     }
 }
@@ -132,15 +132,15 @@ TEST_F (DispatchTest, TheLimiterSwitchWaitsForSilence)
     struct Case { float value; bool bypass; };
     for (auto c : { Case { 1.0f, false }, Case { 0.0f, true }, Case { 0.3f, false } })
     {
-        const bool before = processor->limiter->bypass;
+        const bool before = processor->masterChain->limiter->bypass;
         processor->parameterValueChanged (Tamber::ParamIndex::LimiterOnOff, c.value);
         render (1024);
-        EXPECT_EQ (processor->limiter->bypass, before) << "switched before the fade";
+        EXPECT_EQ (processor->masterChain->limiter->bypass, before) << "switched before the fade";
 
         // The whole cycle: 50 ms wait, 50 ms fade-out, the change, 50 ms fade-in.
         auto out = render (44100 / 5);
-        EXPECT_EQ (processor->limiter->bypass, c.bypass) << c.value;
-        EXPECT_GE (processor->mutingSystem->gain, 1.0f);
+        EXPECT_EQ (processor->masterChain->limiter->bypass, c.bypass) << c.value;
+        EXPECT_GE (processor->masterChain->mutingSystem->gain, 1.0f);
     }
 }
 
@@ -149,18 +149,18 @@ TEST_F (DispatchTest, ARebuildDropsAPendingMuteAndTheResendQueuesItAgain)
     render (44100);
     processor->parameterValueChanged (Tamber::ParamIndex::LimiterOnOff, 1.0f);
     render (1);
-    EXPECT_GT (processor->mutingSystem->countdown, 0);
+    EXPECT_GT (processor->masterChain->mutingSystem->countdown, 0);
 
     processor->ResetDSP (48000.0f);
-    EXPECT_EQ (processor->mutingSystem->countdown, 0);
-    EXPECT_EQ (processor->mutingSystem->delaySamples, 2400);
-    EXPECT_EQ (processor->pingPongDelay->lineLeft.length, 24000);
+    EXPECT_EQ (processor->masterChain->mutingSystem->countdown, 0);
+    EXPECT_EQ (processor->masterChain->mutingSystem->delaySamples, 2400);
+    EXPECT_EQ (processor->masterChain->pingPongDelay->lineLeft.length, 24000);
 
     prepare (44100.0);
-    EXPECT_EQ (processor->mutingSystem->delaySamples, 2205);
-    EXPECT_EQ (processor->pingPongDelay->lineLeft.length, 22050);
+    EXPECT_EQ (processor->masterChain->mutingSystem->delaySamples, 2205);
+    EXPECT_EQ (processor->masterChain->pingPongDelay->lineLeft.length, 22050);
     render (1);
-    EXPECT_GT (processor->mutingSystem->countdown, 0);   // the re-sent switch waits again
+    EXPECT_GT (processor->masterChain->mutingSystem->countdown, 0);   // the re-sent switch waits again
 }
 
 // Controllers reach every law that has one, from the audio thread, without allocating or locking.

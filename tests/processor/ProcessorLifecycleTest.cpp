@@ -1,9 +1,33 @@
 #include "ProcessorFixture.h"
 
-#include "Nyx_Synth/PublishedDataFile.h"
-#include "StandInEditor.h"
+#include "PublishedDataFile.h"
 
 #include <unistd.h>
+
+namespace
+{
+    // An editor as the application's factory builds one: it opens itself to the processor at
+    // the end of its construction and closes first thing in its destruction.
+    struct CountingEditor : juce::AudioProcessorEditor, juce::ActionListener
+    {
+        explicit CountingEditor (TamberAudioProcessor& p) : juce::AudioProcessorEditor (p), tamber (p)
+        {
+            tamber.EditorOpened (*this);
+        }
+
+        ~CountingEditor() override { tamber.EditorClosed (*this); }
+
+        void actionListenerCallback (const juce::String&) override { ++messagesReceived; }
+
+        TamberAudioProcessor& tamber;
+        int messagesReceived = 0;
+    };
+
+    void installCountingEditor (TamberAudioProcessor& processor)
+    {
+        processor.SetEditorFactory ([] (TamberAudioProcessor& p) { return new CountingEditor (p); });
+    }
+}
 
 TEST_F (ProcessorTest, IdentifiesItselfAndCreatesTheDataFolder)
 {
@@ -12,6 +36,9 @@ TEST_F (ProcessorTest, IdentifiesItselfAndCreatesTheDataFolder)
     EXPECT_TRUE (processor->acceptsMidi());
     EXPECT_FALSE (processor->producesMidi());
     EXPECT_FALSE (processor->isMidiEffect());
+    EXPECT_FALSE (processor->hasEditor()) << "no editor until the application gives a factory";
+    EXPECT_EQ (processor->createEditor(), nullptr);
+    installCountingEditor (*processor);
     EXPECT_TRUE (processor->hasEditor());
 
     EXPECT_EQ (processor->dataFolder.toStdString(), dataFolder());
@@ -116,6 +143,7 @@ TEST_F (ProcessorTest, DataFileCheckWantsAFileOfThePublishedSize)
 TEST_F (ProcessorTest, OnlyTheNewestEditorHearsMessages)
 {
     prepare();
+    installCountingEditor (*processor);
     std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
     std::unique_ptr<juce::AudioProcessorEditor> second (processor->createEditor());
     EXPECT_TRUE (processor->editorIsOpen.load());
@@ -128,11 +156,19 @@ TEST_F (ProcessorTest, OnlyTheNewestEditorHearsMessages)
     processor->parameter (5)->setValueNotifyingHost (0.25f);
     pumpMessages();
 
-    EXPECT_EQ (dynamic_cast<StandInEditor*> (first.get())->messagesReceived, 0);
-    EXPECT_EQ (dynamic_cast<StandInEditor*> (second.get())->messagesReceived, 1);
+    EXPECT_EQ (dynamic_cast<CountingEditor*> (first.get())->messagesReceived, 0);
+    EXPECT_EQ (dynamic_cast<CountingEditor*> (second.get())->messagesReceived, 1);
 
+    // Closing leaves no listener and empty trigger lists behind.
+    render (64, { { 0x90, 38, 100 } });
+    EXPECT_FALSE (processor->triggeredModules.isEmpty());
     second.reset();
     EXPECT_FALSE (processor->editorIsOpen.load());
+    EXPECT_TRUE (processor->triggeredModules.isEmpty());
+    EXPECT_TRUE (processor->triggeredNotes.isEmpty());
+    processor->parameter (5)->setValueNotifyingHost (0.5f);
+    pumpMessages();
+    EXPECT_EQ (dynamic_cast<CountingEditor*> (first.get())->messagesReceived, 0);
 }
 
 TEST_F (ProcessorTest, PreparingKeepsValuesAndAnnouncesEveryParameter)
@@ -152,6 +188,6 @@ TEST_F (ProcessorTest, PreparingKeepsValuesAndAnnouncesEveryParameter)
 
     EXPECT_NEAR (processor->parameter (Tamber::ParamIndex::DelayTime)->getValue(), 0.25f, 1e-6);
     render (0);
-    EXPECT_NEAR (processor->pingPongDelay->time, 0.25f, 1e-6);
+    EXPECT_NEAR (processor->masterChain->pingPongDelay->time, 0.25f, 1e-6);
     EXPECT_FLOAT_EQ (processor->drumSynth->modules[0]->filter.rateScale, 44100.0f / 48000.0f);
 }

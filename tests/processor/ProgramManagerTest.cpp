@@ -164,9 +164,11 @@ TEST_F (ProgramManagerTest, FactoryReloadOverAnyBankGivesTheResourceBytesAndBack
     EXPECT_EQ (manager->Programs.size(), 8);
     EXPECT_EQ (manager->CurrentProgramIndex, 0);  // the caller recalls
     EXPECT_TRUE (host->notifications.empty());
-    // Written through a hidden temporary file that replaced the target: nothing is left over.
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+    // Written through a hidden temporary file that replaced the target: nothing is left over
+    // but the lock file that serialises writes between instances.
+    EXPECT_TRUE (bankFile().getSiblingFile ("Tamber.programs.lock").existsAsFile());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 3);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
 }
 
 TEST_F (ProgramManagerTest, FactoryProgramsSwitchTheLimiterAsListed)

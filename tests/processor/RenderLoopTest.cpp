@@ -92,12 +92,12 @@ TEST_F (ProcessorTest, ControllersSetTheirParametersOnTheAudioThread)
 
     render (0, { controller (1, 7, 127) });
     EXPECT_EQ (processor->parameter (0)->getValue(), 1.0f);
-    EXPECT_EQ (processor->masterLevel->target, 1.0f);
+    EXPECT_EQ (processor->masterChain->masterLevel->target, 1.0f);
 
     render (0, { controller (1, 7, 64), controller (1, 20, 0) });
     EXPECT_NEAR (processor->parameter (0)->getValue(), 0.504f, 1e-6);   // snapped to the grid
-    EXPECT_EQ (processor->masterLevel->target, 64.0f / 127.0f);         // the engine gets v itself
-    EXPECT_EQ (processor->pingPongDelay->time, 0.0f);
+    EXPECT_EQ (processor->masterChain->masterLevel->target, 64.0f / 127.0f);         // the engine gets v itself
+    EXPECT_EQ (processor->masterChain->pingPongDelay->time, 0.0f);
 
     // Controller 1 names no row.
     render (0, { controller (1, 1, 100) });

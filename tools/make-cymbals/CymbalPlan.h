@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Nyx_Synth/DataFileWriter.h"
+#include "DataFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>

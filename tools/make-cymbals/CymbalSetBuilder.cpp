@@ -2,7 +2,7 @@
 
 #include "CymbalSynth.h"
 
-#include "Nyx_Synth/PublishedDataFile.h"
+#include "PublishedDataFile.h"
 
 #include <algorithm>
 #include <atomic>

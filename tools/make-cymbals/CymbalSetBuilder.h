@@ -2,7 +2,7 @@
 
 #include "CymbalPlan.h"
 
-#include "Nyx_Synth/DataFileWriter.h"
+#include "DataFileWriter.h"
 
 // Puts the planned cymbal set together as data-file content: the header with its user
 // slots, the four key zones, one record per take and the synthesised takes.

@@ -6,8 +6,8 @@
 #include "CymbalPlan.h"
 #include "CymbalSetBuilder.h"
 
-#include "Nyx_Synth/DataFileWriter.h"
-#include "Nyx_Synth/PublishedDataFile.h"
+#include "DataFileWriter.h"
+#include "PublishedDataFile.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,59 @@
 #include "RenderOptions.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+
+namespace
+{
+    // The whole text is one finite decimal number.
+    bool readNumber (const char* text, double& value)
+    {
+        if (text == nullptr || *text == 0 || std::strchr (" \t\n", *text) != nullptr)
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        value = std::strtod (text, &end);
+        return errno == 0 && end != text && *end == 0 && std::isfinite (value);
+    }
+
+    // The whole text is a decimal integer within int.
+    bool readInteger (const char* text, int& value)
+    {
+        if (text == nullptr || *text == 0 || std::strchr (" \t\n", *text) != nullptr)
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol (text, &end, 10);
+        if (errno != 0 || end == text || *end != 0 || n < INT_MIN || n > INT_MAX)
+            return false;
+        value = (int) n;
+        return true;
+    }
+}
 
 const char* renderUsage()
 {
     return "usage: tamber-render --midi IN.mid --out OUT.wav [--rate 44100] [--block 512] [--seconds S] [--loop] [--bits 16|24|32]";
+}
+
+const char* renderHelp()
+{
+    return "Renders a standard MIDI file through the instrument into a stereo WAV file.\n"
+           "  --midi IN.mid     the MIDI file to play (all tracks)\n"
+           "  --out OUT.wav     the WAV file to write (not the MIDI file, not a folder)\n"
+           "  --rate R          sample rate in Hz, 8000 to 384000 (default 44100)\n"
+           "  --block N         samples per processing block, 1 to 65536 (default 512)\n"
+           "  --seconds S       length in seconds, above 0 (default: the MIDI file plus 2 s)\n"
+           "  --loop            repeat the MIDI file until --seconds is reached\n"
+           "  --bits 16|24|32   16 or 24 bit integer, or 32 bit float samples (default 24)\n"
+           "  --help            this text\n"
+           "The cymbals come from Cymbals.bin in ~/.config/Corvane/Tamber; without a valid one\n"
+           "only the drum modules and the effects are heard, as a warning on standard error says.\n"
+           "On success it names the file it wrote, then the CPU time spent per second of audio.";
 }
 
 std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* argv, std::string& error)
@@ -15,14 +63,13 @@ std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* ar
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        auto value = [&] () -> const char* {
-            if (i + 1 >= argc)
-            {
-                error = arg + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
+
+        if (arg == "--help" || arg == "-h")
+        {
+            RenderOptions help;
+            help.help = true;
+            return help;
+        }
 
         if (arg == "--loop")
         {
@@ -30,36 +77,84 @@ std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* ar
             continue;
         }
 
-        const char* v = nullptr;
-        if (arg == "--midi" || arg == "--out" || arg == "--rate" || arg == "--block" || arg == "--seconds" || arg == "--bits")
-            if ((v = value()) == nullptr)
-                return std::nullopt;
+        if (arg != "--midi" && arg != "--out" && arg != "--rate" && arg != "--block" && arg != "--seconds" && arg != "--bits")
+        {
+            error = "unknown argument " + arg;
+            return std::nullopt;
+        }
+
+        if (i + 1 >= argc)
+        {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+
+        const char* v = argv[++i];
+        bool ok = true;
 
         if (arg == "--midi")             o.midiPath = v;
         else if (arg == "--out")         o.outPath = v;
-        else if (arg == "--rate")        o.rate = std::atof (v);
-        else if (arg == "--block")       o.block = std::atoi (v);
-        else if (arg == "--seconds")     o.seconds = std::atof (v);
-        else if (arg == "--bits")        o.bits = std::atoi (v);
-        else
+        else if (arg == "--rate")        ok = readNumber (v, o.rate) && o.rate >= 8000.0 && o.rate <= 384000.0;
+        else if (arg == "--block")       ok = readInteger (v, o.block) && o.block >= 1 && o.block <= 65536;
+        else if (arg == "--seconds")     ok = readNumber (v, o.seconds) && o.seconds > 0.0;
+        else if (arg == "--bits")        ok = readInteger (v, o.bits) && (o.bits == 16 || o.bits == 24 || o.bits == 32);
+
+        if (! ok)
         {
-            error = "unknown argument " + arg;
+            static const char* const ranges[][2] = {
+                { "--rate", "a number of Hz from 8000 to 384000" },
+                { "--block", "a whole number from 1 to 65536" },
+                { "--seconds", "a number of seconds above 0" },
+                { "--bits", "16, 24 or 32" },
+            };
+            const char* wanted = "";
+            for (const auto& r : ranges)
+                if (arg == r[0])
+                    wanted = r[1];
+            error = arg + " " + v + ": must be " + wanted;
+            return std::nullopt;
+        }
+
+        if ((arg == "--midi" || arg == "--out") && *v == 0)
+        {
+            error = arg + " needs a file name";
             return std::nullopt;
         }
     }
 
     if (o.midiPath.empty() || o.outPath.empty())
         error = "--midi and --out are required";
-    else if (o.rate < 8000.0 || o.rate > 384000.0)
-        error = "--rate must be between 8000 and 384000";
-    else if (o.block < 1 || o.block > 65536)
-        error = "--block must be between 1 and 65536";
-    else if (o.bits != 16 && o.bits != 24 && o.bits != 32)
-        error = "--bits must be 16, 24 or 32";
     else if (o.loop && o.seconds <= 0.0)
         error = "--loop needs --seconds";
+    else if (o.seconds > 0.0)
+        renderFrames (o.seconds, o.rate, o.bits, UINT64_MAX, error); // fits an int-indexed buffer
 
     if (! error.empty())
         return std::nullopt;
     return o;
+}
+
+int64_t renderFrames (double seconds, double rate, int bits, uint64_t availableBytes, std::string& error)
+{
+    const double frames = std::floor (seconds * rate);
+
+    // The output buffer is indexed by int.
+    if (! (frames >= 0.0) || frames > (double) INT_MAX)
+    {
+        error = "a render of " + std::to_string (seconds) + " s at " + std::to_string ((int) rate)
+                + " Hz has more samples than it can hold (at most " + std::to_string ((int64_t) INT_MAX / (int64_t) rate) + " s)";
+        return -1;
+    }
+
+    // Two channels of float samples, then the file's bytes, both in memory at once.
+    const double bytes = frames * 2.0 * (4.0 + bits / 8.0);
+    if (bytes > (double) availableBytes)
+    {
+        error = "a render of " + std::to_string (seconds) + " s at " + std::to_string ((int) rate) + " Hz needs "
+                + std::to_string ((int64_t) (bytes / 1048576.0)) + " MB of memory; "
+                + std::to_string ((int64_t) (availableBytes / 1048576)) + " MB may be used";
+        return -1;
+    }
+
+    return (int64_t) frames;
 }

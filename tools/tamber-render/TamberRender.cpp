@@ -2,13 +2,20 @@
 // main bus, and reports how much CPU time the rendering took per second of audio.
 #include "PluginProcessor.h"
 #include "RenderOptions.h"
+#include "SafeFileWriter.h"
+#include "PublishedDataFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -46,20 +53,82 @@ namespace
         return (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
     }
 
+    bool sameFile (const juce::File& a, const juce::File& b)
+    {
+        struct stat sa {}, sb {};
+        if (::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0)
+            return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        return a == b;
+    }
+
+    // Before any work: the output must be a file (not a folder, not the MIDI input) in a folder
+    // where a file can be made, and not write-protected.
+    void checkOutput (const juce::File& out, const juce::File& midi)
+    {
+        const auto path = out.getFullPathName().toStdString();
+        if (out.isDirectory())
+            throw std::runtime_error ("the output " + path + " is a folder");
+        if (sameFile (out, midi))
+            throw std::runtime_error ("the output " + path + " is the MIDI input");
+
+        const auto target = out.isSymbolicLink() ? out.getLinkedTarget() : out;
+        struct stat info {};
+        if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & 0222) == 0)
+            throw std::runtime_error ("the output " + path + " is write-protected");
+
+        const auto probe = target.getParentDirectory().getChildFile (".tamber-render-probe-" + juce::String (::getpid()));
+        const int fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw std::runtime_error ("cannot write " + path + ": " + std::strerror (errno));
+        ::close (fd);
+        ::unlink (probe.getFullPathName().toRawUTF8());
+    }
+
+    // Why the render will have no cymbals, or nothing when the data file loaded.
+    juce::String dataFileProblem (TamberAudioProcessor& processor)
+    {
+        const juce::File file (processor.dataFilePath);
+        const auto path = file.getFullPathName();
+        if (! file.exists())
+            return "there is no data file " + path;
+        if (! file.existsAsFile())
+            return path + " is not a file";
+        if ((juce::uint64) file.getSize() != Nyx::PublishedDataFile::byteSize)
+            return path + " has " + juce::String (file.getSize()) + " bytes, not the "
+                   + juce::String (Nyx::PublishedDataFile::byteSize) + " of the published data file";
+        if (! processor.sampler->loaded)
+            return path + " cannot be loaded (damaged or unreadable)";
+        return {};
+    }
+
     int run (const RenderOptions& o)
     {
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        const auto midiFile = cwd.getChildFile (o.midiPath);
+        const auto outFile = cwd.getChildFile (o.outPath);
+        checkOutput (outFile, midiFile);
+
         double midiLength = 0.0;
-        const auto sequence = readMidi (juce::File::getCurrentWorkingDirectory().getChildFile (o.midiPath), midiLength);
+        const auto sequence = readMidi (midiFile, midiLength);
         const double seconds = o.seconds > 0.0 ? o.seconds : midiLength + 2.0;
         const double loopLength = juce::jmax (midiLength, 1.0 / o.rate);
-        const auto totalSamples = (juce::int64) (seconds * o.rate);
 
-        // Rendering runs faster than real time, so the sample engine's chunk requests are served
-        // here after every block instead of by its thread.
+        std::string sizeError;
+        const auto memory = (juce::uint64) juce::SystemStats::getMemorySizeInMegabytes() * 1048576u / 2u;
+        const auto totalSamples = (juce::int64) renderFrames (seconds, o.rate, o.bits, memory, sizeError);
+        if (totalSamples < 0)
+            throw std::runtime_error (sizeError);
+
+        // Rendering runs faster than real time and runs no message loop, so the sample engine's
+        // chunk requests and a program change's recall are served here after every block.
         TamberAudioProcessor processor (Nyx_Player::StreamingThread::servedByCaller);
         processor.disableNonMainBuses();
         processor.setRateAndBufferSizeDetails (o.rate, o.block);
         processor.prepareToPlay (o.rate, o.block);
+
+        const auto problem = dataFileProblem (processor);
+        if (problem.isNotEmpty())
+            std::fprintf (stderr, "tamber-render: warning: rendering without cymbals: %s\n", problem.toRawUTF8());
 
         juce::AudioBuffer<float> block (2, o.block);
         juce::AudioBuffer<float> output (2, (int) totalSamples);
@@ -106,7 +175,7 @@ namespace
 
             block.setSize (2, n, false, false, true);
             processor.processBlock (block, midi);
-            processor.sampler->ServePendingRequests();
+            processor.ServeHandOvers();
             for (int c = 0; c < 2; ++c)
                 output.copyFrom (c, (int) start, block, c, 0, n);
         }
@@ -115,22 +184,27 @@ namespace
         const double system = processSystemSeconds() - systemStart;
         processor.releaseResources();
 
-        const juce::File outFile = juce::File::getCurrentWorkingDirectory().getChildFile (o.outPath);
-        outFile.deleteFile();
-        std::unique_ptr<juce::OutputStream> stream (outFile.createOutputStream().release());
-        if (stream == nullptr)
-            throw std::runtime_error ("cannot write " + outFile.getFullPathName().toStdString());
+        // The whole file is made in memory and replaces the output in one step, so a failed
+        // write leaves whatever was there.
+        juce::MemoryBlock encoded;
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (encoded, false),
+                                                                                  o.rate, 2, (unsigned int) o.bits, {}, 0));
+            if (writer == nullptr)
+                throw std::runtime_error ("cannot create the WAV writer");
+            if (! writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()))
+                throw std::runtime_error ("cannot encode the WAV file");
+        } // the writer completes the header and the stream as it goes
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), o.rate, 2, (unsigned int) o.bits, {}, 0));
-        if (writer == nullptr)
-            throw std::runtime_error ("cannot create the WAV writer");
-        stream.release(); // the writer owns it now
-        writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples());
-        writer.reset();
+        juce::String error;
+        if (! Tamber::WriteFileSafely (outFile, encoded.getData(), encoded.getSize(), &error))
+            throw std::runtime_error (error.toStdString());
 
-        std::printf ("of which in the kernel: %.6f\n", system / seconds);
+        std::printf ("wrote %s: %lld frames (%.3f s), %d Hz, %d-bit%s, stereo\n", outFile.getFullPathName().toRawUTF8(),
+                     (long long) totalSamples, (double) totalSamples / o.rate, (int) o.rate, o.bits, o.bits == 32 ? " float" : "");
         std::printf ("cpu_seconds_per_audio_second=%.6f\n", cpu / seconds);
+        std::printf ("of which in the kernel: %.6f\n", system / seconds);
         return 0;
     }
 }
@@ -143,6 +217,12 @@ int main (int argc, char* argv[])
     {
         std::fprintf (stderr, "tamber-render: %s\n%s\n", error.c_str(), renderUsage());
         return 2;
+    }
+
+    if (options->help)
+    {
+        std::printf ("%s\n%s\n", renderUsage(), renderHelp());
+        return 0;
     }
 
     juce::ScopedJuceInitialiser_GUI framework;

@@ -1,0 +1,167 @@
+#include "CymbalEQClass.h"
+
+#include "SilenceCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+    // The vector form adds the equalised cymbals to the mix in stretches of this many samples.
+    constexpr int stretchLimit = 256;
+
+    bool isFinite (const CymbalEQClass::Filter& f) noexcept
+    {
+        return std::isfinite (f.cutoff) && std::isfinite (f.damping) && std::isfinite (f.inputGain)
+            && std::isfinite (f.level);
+    }
+}
+
+CymbalEQClass::Filter::Filter (float sampleRate, float dampingValue, float inputGainValue) noexcept
+    : freqScale (4.0f / sampleRate),
+      quarterRate (sampleRate / 4.0f),
+      damping (dampingValue),
+      inputGain (inputGainValue)
+{
+}
+
+CymbalEQClass::CymbalEQClass (float sampleRate) noexcept
+    : hiPass (sampleRate, 1.0f, 1.0f),
+      midBand (sampleRate, 0.28302187f, 0.531998f)
+{
+}
+
+void CymbalEQClass::ProcessSample (float& left, float& right,
+                                   float cymbalLeft, float cymbalRight) noexcept
+{
+    midBand.inLeft = cymbalLeft * midBand.level;
+    midBand.inRight = cymbalRight * midBand.level;
+    midBand.StepStereo();
+
+    const float xL = cymbalLeft + midBand.bandLeft;
+    const float xR = cymbalRight + midBand.bandRight;
+
+    hiPass.inLeft = xL * hiPass.level;
+    hiPass.inRight = xR * hiPass.level;
+    hiPass.StepStereo();
+
+    left += hiPass.highLeft * volume;
+    right += hiPass.highRight * volume;
+}
+
+bool CymbalEQClass::FiltersAtRest() const noexcept
+{
+    return midBand.lowLeft == 0.0f && midBand.bandLeft == 0.0f && midBand.lowRight == 0.0f
+        && midBand.bandRight == 0.0f && hiPass.lowLeft == 0.0f && hiPass.bandLeft == 0.0f
+        && hiPass.lowRight == 0.0f && hiPass.bandRight == 0.0f
+        && isFinite (midBand) && isFinite (hiPass) && std::isfinite (volume);
+}
+
+void CymbalEQClass::ProcessBlock (float* left, float* right, const float* cymbalLeft,
+                                  const float* cymbalRight, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    // Filters at rest fed silence stay at rest and put out zeros: only the inputs and high
+    // outputs the step would have written (zeros) need setting.
+    if (FiltersAtRest() && silence::isZero (cymbalLeft, n) && silence::isZero (cymbalRight, n))
+    {
+        midBand.inLeft = midBand.inRight = midBand.highLeft = midBand.highRight = 0.0f;
+        hiPass.inLeft = hiPass.inRight = hiPass.highLeft = hiPass.highRight = 0.0f;
+        return;
+    }
+
+    ProcessSteps (left, right, cymbalLeft, cymbalRight, n);
+}
+
+#if defined(__SSE2__)
+
+void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbalLeft,
+                                       const float* cymbalRight, int n) noexcept
+{
+    // The mid band of sample i and the high-pass of sample i - 1 share one step on four lanes:
+    // (mid L, mid R, high-pass L, high-pass R). Each lane does the scalar step's operations in
+    // its order. The mid band steps alone for the first sample and the high-pass alone for
+    // the last.
+    midBand.inLeft = cymbalLeft[0] * midBand.level;
+    midBand.inRight = cymbalRight[0] * midBand.level;
+    midBand.StepStereo();
+
+    __m128 x = _mm_setr_ps (cymbalLeft[0] + midBand.bandLeft, cymbalRight[0] + midBand.bandRight, 0.0f, 0.0f);
+
+    if (n > 1)
+    {
+        const __m128 g = _mm_setr_ps (midBand.cutoff, midBand.cutoff, hiPass.cutoff, hiPass.cutoff);
+        const __m128 q = _mm_setr_ps (midBand.damping, midBand.damping, hiPass.damping, hiPass.damping);
+        const __m128 inGain = _mm_setr_ps (midBand.inputGain, midBand.inputGain, hiPass.inputGain, hiPass.inputGain);
+        const __m128 lev = _mm_setr_ps (midBand.level, midBand.level, hiPass.level, hiPass.level);
+
+        __m128 low = _mm_setr_ps (midBand.lowLeft, midBand.lowRight, hiPass.lowLeft, hiPass.lowRight);
+        __m128 band = _mm_setr_ps (midBand.bandLeft, midBand.bandRight, hiPass.bandLeft, hiPass.bandRight);
+        __m128 high = _mm_setzero_ps();
+        __m128 in = _mm_setzero_ps();
+
+        alignas (16) float highPassOut[2 * stretchLimit];
+        const float vol = volume;
+
+        for (int base = 1; base < n; base += stretchLimit)
+        {
+            const int end = std::min (n, base + stretchLimit);
+            for (int i = base; i < end; ++i)
+            {
+                const __m128 c = _mm_unpacklo_ps (_mm_load_ss (cymbalLeft + i), _mm_load_ss (cymbalRight + i));
+                in = _mm_mul_ps (_mm_movelh_ps (c, x), lev);
+                low = _mm_add_ps (low, _mm_mul_ps (g, band));
+                high = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (in, inGain), low), _mm_mul_ps (q, band));
+                band = _mm_add_ps (band, _mm_mul_ps (g, high));
+                x = _mm_add_ps (c, band);
+                _mm_storeh_pi (reinterpret_cast<__m64*> (highPassOut + 2 * (i - base)), high);
+            }
+
+            // The high-pass outputs of samples base - 1 .. end - 2.
+            float* l = left + base - 1;
+            float* r = right + base - 1;
+            for (int k = 0; k < end - base; ++k)
+            {
+                l[k] += highPassOut[2 * k] * vol;
+                r[k] += highPassOut[2 * k + 1] * vol;
+            }
+        }
+
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, low);
+        midBand.lowLeft = lanes[0]; midBand.lowRight = lanes[1]; hiPass.lowLeft = lanes[2]; hiPass.lowRight = lanes[3];
+        _mm_store_ps (lanes, band);
+        midBand.bandLeft = lanes[0]; midBand.bandRight = lanes[1]; hiPass.bandLeft = lanes[2]; hiPass.bandRight = lanes[3];
+        _mm_store_ps (lanes, high);
+        midBand.highLeft = lanes[0]; midBand.highRight = lanes[1];
+        _mm_store_ps (lanes, in);
+        midBand.inLeft = lanes[0]; midBand.inRight = lanes[1];
+    }
+
+    alignas (16) float xs[4];
+    _mm_store_ps (xs, x);
+    hiPass.inLeft = xs[0] * hiPass.level;
+    hiPass.inRight = xs[1] * hiPass.level;
+    hiPass.StepStereo();
+    left[n - 1] += hiPass.highLeft * volume;
+    right[n - 1] += hiPass.highRight * volume;
+}
+
+#else
+
+void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbalLeft,
+                                       const float* cymbalRight, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        ProcessSample (left[i], right[i], cymbalLeft[i], cymbalRight[i]);
+}
+
+#endif

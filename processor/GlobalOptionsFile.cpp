@@ -1,0 +1,150 @@
+#include "GlobalOptionsFile.h"
+
+#include "SafeFileWriter.h"
+
+#include <cstring>
+
+namespace
+{
+    const char* const rootTag = "PROPERTIES";
+    const char* const valueTag = "VALUE";
+
+    // A document this program can take as its options: the right root, and no stored value
+    // that is unsafe as XML text (the writer parses each value again, to keep values that are
+    // XML as elements, as the framework's writer does).
+    bool isOptionsDocument (const juce::XmlElement& document)
+    {
+        if (! document.hasTagName (rootTag))
+            return false;
+
+        for (auto* value : document.getChildWithTagNameIterator (valueTag))
+        {
+            const auto text = value->getStringAttribute ("val");
+            if (! Tamber::IsSafeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                return false;
+        }
+
+        return true;
+    }
+}
+
+GlobalOptionsFile::GlobalOptionsFile (const juce::File& f, int millisecondsBeforeSaving)
+    : juce::PropertySet (false), file (f), delayMs (millisecondsBeforeSaving)
+{
+}
+
+GlobalOptionsFile::~GlobalOptionsFile()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+Tamber::XmlFileStatus GlobalOptionsFile::reload()
+{
+    // This program writes the file as UTF-8; bytes that are not (a byte-order mark aside) make
+    // a file that cannot be parsed, as do the framework's binary forms.
+    Tamber::XmlFileRead read;
+    bool missing = false;
+    if (! Tamber::ReadWholeFile (file, read.bytes, read.error, missing))
+    {
+        read.status = missing ? Tamber::XmlFileStatus::missing : Tamber::XmlFileStatus::cannotRead;
+    }
+    else
+    {
+        const auto* text = static_cast<const char*> (read.bytes.getData());
+        size_t size = read.bytes.getSize();
+        if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        {
+            text += 3;
+            size -= 3;
+        }
+
+        read.document = Tamber::ParseUtf8Xml (text, size);
+        read.status = read.document != nullptr && isOptionsDocument (*read.document) ? Tamber::XmlFileStatus::parsed
+                                                                                       : Tamber::XmlFileStatus::notXml;
+    }
+
+    const juce::ScopedLock lock (getLock());
+    auto& values = getAllProperties();
+    values.clear();
+
+    if (read.status == Tamber::XmlFileStatus::parsed)
+    {
+        for (auto* e : read.document->getChildWithTagNameIterator (valueTag))
+        {
+            const auto name = e->getStringAttribute ("name");
+            if (name.isEmpty())
+                continue;
+
+            // A value stored as an element (XML text) comes back as that text on one line.
+            values.set (name, e->getFirstChildElement() != nullptr
+                                  ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                  : e->getStringAttribute ("val"));
+        }
+    }
+
+    needsWriting = false;
+    return read.status;
+}
+
+bool GlobalOptionsFile::save()
+{
+    const juce::ScopedLock lock (getLock());
+    stopTimer();
+
+    juce::XmlElement document (rootTag);
+    const auto& values = getAllProperties();
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* e = document.createNewChildElement (valueTag);
+        e->setAttribute ("name", values.getAllKeys()[i]);
+
+        const auto& text = values.getAllValues()[i];
+        if (auto element = Tamber::ParseUtf8Xml (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            e->addChildElement (element.release());
+        else
+            e->setAttribute ("val", text);
+    }
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    if (! Tamber::WriteFileSafely (file, document.toString()))
+        return false;
+
+    needsWriting = false;
+    return true;
+}
+
+bool GlobalOptionsFile::saveIfNeeded()
+{
+    const juce::ScopedLock lock (getLock());
+    return ! needsWriting || save();
+}
+
+bool GlobalOptionsFile::needsToBeSaved() const
+{
+    const juce::ScopedLock lock (getLock());
+    return needsWriting;
+}
+
+void GlobalOptionsFile::setNeedsToBeSaved (bool needed)
+{
+    const juce::ScopedLock lock (getLock());
+    needsWriting = needed;
+}
+
+void GlobalOptionsFile::propertyChanged()
+{
+    needsWriting = true;
+    if (delayMs > 0)
+        startTimer (delayMs);
+    else
+        saveIfNeeded();
+}
+
+void GlobalOptionsFile::timerCallback()
+{
+    saveIfNeeded();
+}
