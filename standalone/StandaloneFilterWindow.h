@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioMidiSettingsHost.h"
 #include "StandalonePluginHolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,8 +14,10 @@ namespace ZelStandalone
     // position and the processor state.
     //
     // It builds the audio and MIDI settings panel for the skin's device settings page
-    // (createAudioMidiSettingsPanel), which finds the window among the desktop's windows.
-    class StandaloneFilterWindow : public juce::DocumentWindow
+    // (createAudioMidiSettingsPanel), which finds the window among the desktop's windows
+    // (AudioMidiSettingsHost::findOnDesktop).
+    class StandaloneFilterWindow : public juce::DocumentWindow,
+                                   public AudioMidiSettingsHost
     {
     public:
         // Added to the desktop, invisible; minimise and close buttons on the right. The holder
@@ -34,7 +37,7 @@ namespace ZelStandalone
 
         // A new settings panel on the holder's device manager, with the dialog's channel limits;
         // null without a holder. Its owner must delete it before the holder goes.
-        std::unique_ptr<juce::Component> createAudioMidiSettingsPanel();
+        std::unique_ptr<juce::Component> createAudioMidiSettingsPanel() override;
 
         class MainContentComponent;
 

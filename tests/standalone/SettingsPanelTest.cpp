@@ -114,4 +114,7 @@ TEST_F (SettingsPanelTest, TheWindowBuildsThePanelForItsHolder)
     ASSERT_NE (panel, nullptr);
     EXPECT_NE (dynamic_cast<Panel*> (panel.get()), nullptr);
     panel = nullptr;
+
+    // The skin's device settings page finds the window on the desktop.
+    EXPECT_EQ (AudioMidiSettingsHost::findOnDesktop(), &window);
 }

@@ -1,0 +1,10 @@
+#include "SkinFonts.h"
+
+namespace Tamber
+{
+    void InstallFallbackFont()
+    {
+        juce::Font::setFallbackFontName (fallbackFontFamily);
+        juce::Font::setFallbackFontStyle (fallbackFontStyle);
+    }
+}
