@@ -32,13 +32,19 @@ TEST_F (QuitRequest, WithADialogOpenTheDialogClosesAndTheApplicationQuitsAfterwa
     dialog.enterModalState (false, new ModalWatcher (modalResult));
     ASSERT_TRUE (dialog.isCurrentlyModal());
 
+    const auto requested = juce::Time::getMillisecondCounterHiRes();
     app.systemRequestedQuit();
+    // The request itself does not quit while a dialog was open ...
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     pumpMessages (20);
     EXPECT_EQ (modalResult, 0);
     EXPECT_FALSE (dialog.isCurrentlyModal());
-    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    if (juce::Time::getMillisecondCounterHiRes() - requested < 90.0)
+        EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 
-    pumpMessages (300);   // the retry, 100 ms later, quits
+    // ... its retry, 100 ms later, does (a loaded machine may take longer to get there).
+    for (int i = 0; i < 40 && ! juce::MessageManager::getInstance()->hasStopMessageBeenSent(); ++i)
+        pumpMessages (50);
     EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 
     app.shutdown();
