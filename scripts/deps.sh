@@ -15,6 +15,9 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # the application's end-to-end test: a window manager, a JACK server and its tools, key and
+  # mouse input
+  openbox jackd2 xdotool x11-utils
   # the fallback font of the skin (the skin names families Linux lacks)
   fonts-dejavu-core
 )

@@ -1,0 +1,138 @@
+#include "StandaloneFilterApp.h"
+
+#include "InstrumentProcessor.h"
+#include "QuitSignals.h"
+
+namespace ZelStandalone
+{
+    StandaloneFilterApp::StandaloneFilterApp()
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        appSettings.setStorageParameters (settingsOptions (getApplicationName()));
+
+        // The instrument is played, not watched: keep the display awake while it is in front.
+        juce::Desktop::setScreenSaverEnabled (false);
+    }
+
+    StandaloneFilterApp::~StandaloneFilterApp() = default;
+
+    juce::PropertiesFile::Options StandaloneFilterApp::settingsOptions (const juce::String& applicationName)
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = applicationName;
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        // An absolute folder takes the place of the platform's default settings folder.
+        options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+                             + "/" + applicationName + "/";
+        options.commonToAllUsers = false;
+        options.ignoreCaseOfKeyNames = false;
+        options.doNotSave = false;
+        options.millisecondsBeforeSaving = 3000;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.processLock = nullptr;
+        return options;
+    }
+
+    void StandaloneFilterApp::initialise (const juce::String&)
+    {
+        RouteQuitSignalsToMessageThread ([]
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+
+        mainWindow.reset (createWindow());
+        mainWindow->setVisible (true);
+    }
+
+    StandaloneFilterWindow* StandaloneFilterApp::createWindow()
+    {
+        const auto title = getApplicationName();
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel()
+                                    .findColour (juce::ResizableWindow::backgroundColourId);
+
+        auto* settings = appSettings.getUserSettings();
+
+        auto window = std::make_unique<StandaloneFilterWindow> (title, background);
+
+        // The window holds the holder before its content is built: building the editor's skin
+        // asks the window on the desktop for the settings panel.
+        window->setPluginHolder (std::make_unique<StandalonePluginHolder> (
+            &MakeInstrumentProcessor, settings, false, juce::String(), nullptr,
+            juce::Array<PluginInOuts>(), false));
+
+        window->setContentFromProcessor();
+        placeWindow (*window, window->pluginHolder->settings.get());
+
+        if (auto* editor = window->pluginHolder->processor->getActiveEditor())
+            window->setResizable (editor->isResizable(), false);
+
+        return window.release();
+    }
+
+    void StandaloneFilterApp::placeWindow (juce::ResizableWindow& window, juce::PropertySet* settings)
+    {
+        constexpr int notStored = -100;
+        const int width = window.getWidth();
+        const int height = window.getHeight();
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+        if (settings != nullptr)
+        {
+            const int x = settings->getIntValue ("windowX", notStored);
+            const int y = settings->getIntValue ("windowY", notStored);
+
+            if (x != notStored && y != notStored)
+            {
+                // Keep the whole window on the screen it was on, so it can always be grabbed.
+                if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+                {
+                    const auto area = display->userArea;
+                    window.setBoundsConstrained ({ juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
+                                                   juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y),
+                                                   width, height });
+                    return;
+                }
+            }
+        }
+
+        if (const auto* main = displays.getPrimaryDisplay())
+            window.setBounds (juce::Rectangle<int> (width, height).withCentre (main->userArea.getCentre()));
+        else
+            window.centreWithSize (width, height);
+    }
+
+    void StandaloneFilterApp::systemRequestedQuit()
+    {
+        if (mainWindow != nullptr && mainWindow->pluginHolder != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        auto* modal = juce::ModalComponentManager::getInstance();
+        const bool hadModal = modal->getNumModalComponents() > 0;
+        modal->cancelAllModalComponents();
+
+        if (hadModal)
+        {
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+            return;
+        }
+
+        quit();
+    }
+
+    void StandaloneFilterApp::shutdown()
+    {
+        mainWindow = nullptr;
+        appSettings.saveIfNeeded();
+    }
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new ZelStandalone::StandaloneFilterApp();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "StandaloneFilterWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace ZelStandalone
+{
+    // The application object: fixes where the settings file lives, keeps the display awake,
+    // builds the main window with everything in it in one fixed order and takes it down again
+    // in reverse, so that the state, the device setup and the window position are stored
+    // however the application ends.
+    class StandaloneFilterApp : public juce::JUCEApplication
+    {
+    public:
+        StandaloneFilterApp();
+        ~StandaloneFilterApp() override;
+
+        const juce::String getApplicationName() override { return "Tamber"; }
+        const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+        bool moreThanOneInstanceAllowed() override { return true; }
+        void initialise (const juce::String& commandLine) override;
+        void shutdown() override;
+        void anotherInstanceStarted (const juce::String&) override {}
+        void systemRequestedQuit() override;
+
+        virtual StandaloneFilterWindow* createWindow();
+
+        // The options of the settings file, $HOME/.config/Tamber/Tamber.settings on this platform.
+        static juce::PropertiesFile::Options settingsOptions (const juce::String& applicationName);
+
+        // Places a window at the position stored in `settings`, kept on the screen, or centres
+        // it on the main screen when none is stored.
+        static void placeWindow (juce::ResizableWindow& window, juce::PropertySet* settings);
+
+    private:
+        juce::ApplicationProperties appSettings;
+        std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    };
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication();
