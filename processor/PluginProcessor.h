@@ -2,7 +2,7 @@
 
 #include "CMasterChain.h"
 #include "CTamber.h"
-#include "GlobalOptionsFile.h"
+#include "SafePropertiesFile.h"
 #include "MidiChannel.h"
 #include "Nyx_Player.h"
 #include "ParameterInbox.h"
@@ -149,7 +149,7 @@ public:
     std::unique_ptr<CMasterChain> masterChain;
 
     juce::String dataFolder;
-    std::unique_ptr<GlobalOptionsFile> globalOptions;
+    std::unique_ptr<SafePropertiesFile> globalOptions;
 
     std::atomic<bool> receiveMidiPC { true };
     std::atomic<bool> resetAllPhases { false };

@@ -31,7 +31,7 @@ void TamberAudioProcessor::OpenGlobalOptions()
     const auto file = folder.getChildFile ("Tamber.globals");
     Tamber::RemoveStaleTemporaryFiles (folder, file.getFileName());
 
-    globalOptions = std::make_unique<GlobalOptionsFile> (file, 3000);
+    globalOptions = std::make_unique<SafePropertiesFile> (file, 3000);
 
     // Written at start only when the file does not hold what the options are now: missing, or
     // read and found to be no options file. A file that exists but cannot be read is left as

@@ -2,13 +2,14 @@
 
 #include "InstrumentProcessor.h"
 #include "QuitSignals.h"
+#include "SkinFonts.h"
 
 namespace ZelStandalone
 {
     StandaloneFilterApp::StandaloneFilterApp()
     {
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-        appSettings.setStorageParameters (settingsOptions (getApplicationName()));
+        appSettings = openSettings (getApplicationName());
 
         // The instrument is played, not watched: keep the display awake while it is in front.
         juce::Desktop::setScreenSaverEnabled (false);
@@ -34,8 +35,18 @@ namespace ZelStandalone
         return options;
     }
 
+    std::unique_ptr<SafePropertiesFile> StandaloneFilterApp::openSettings (const juce::String& applicationName)
+    {
+        const auto options = settingsOptions (applicationName);
+        auto settings = std::make_unique<SafePropertiesFile> (options.getDefaultFile(), options.millisecondsBeforeSaving);
+        settings->reload();
+        return settings;
+    }
+
     void StandaloneFilterApp::initialise (const juce::String&)
     {
+        Tamber::InstallFallbackFont();
+
         RouteQuitSignalsToMessageThread ([]
         {
             if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -52,7 +63,7 @@ namespace ZelStandalone
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel()
                                     .findColour (juce::ResizableWindow::backgroundColourId);
 
-        auto* settings = appSettings.getUserSettings();
+        auto* settings = appSettings.get();
 
         auto window = std::make_unique<StandaloneFilterWindow> (title, background);
 
@@ -128,7 +139,7 @@ namespace ZelStandalone
     void StandaloneFilterApp::shutdown()
     {
         mainWindow = nullptr;
-        appSettings.saveIfNeeded();
+        appSettings->saveIfNeeded();
     }
 }
 

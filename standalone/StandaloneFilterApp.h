@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SafePropertiesFile.h"
 #include "StandaloneFilterWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,12 +32,17 @@ namespace ZelStandalone
         // The options of the settings file, $HOME/.config/Tamber/Tamber.settings on this platform.
         static juce::PropertiesFile::Options settingsOptions (const juce::String& applicationName);
 
+        // The settings file, read through the guarded XML entry points (a damaged or hostile file
+        // gives empty settings) and written through the safe file writer, in the framework's
+        // properties format, 3000 ms after its last change and at shutdown.
+        static std::unique_ptr<SafePropertiesFile> openSettings (const juce::String& applicationName);
+
         // Places a window at the position stored in `settings`, kept on the screen, or centres
         // it on the main screen when none is stored.
         static void placeWindow (juce::ResizableWindow& window, juce::PropertySet* settings);
 
     private:
-        juce::ApplicationProperties appSettings;
+        std::unique_ptr<SafePropertiesFile> appSettings;
         std::unique_ptr<StandaloneFilterWindow> mainWindow;
     };
 }

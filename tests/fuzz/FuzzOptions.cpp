@@ -5,7 +5,7 @@
 // The reader alone runs here, no processor, so thousands of inputs run each second.
 #include "FuzzFramework.h"
 
-#include "GlobalOptionsFile.h"
+#include "SafePropertiesFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace
         FuzzFramework framework;
         std::string folder = fuzzsupport::makeScratchFolderInMemory ("tamber-fuzz-options");
         juce::File file { juce::String (folder) + "/Tamber.globals" };
-        GlobalOptionsFile options { file, 3000 };
+        SafePropertiesFile options { file, 3000 };
     };
 
     OptionsRun* run = nullptr;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    GlobalOptionsFile& options = run->options;
+    SafePropertiesFile& options = run->options;
     fuzzsupport::writeFile (run->file.getFullPathName().toStdString(), data, size);
 
     const auto found = options.reload();

@@ -160,3 +160,34 @@ TEST_F (MainWindowTest, SettingsFileLivesInTheProductFolderOfTheUsersConfigurati
     EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
 }
+
+// The settings file comes from outside: a document type declaration (an entity that refers to
+// itself, or one that reads another file) must never reach the framework's parser, and a hostile
+// file gives empty settings instead of a crash at every start. What the application writes reads
+// back as it was.
+TEST_F (MainWindowTest, SettingsFileIsReadSafelyAndRoundTrips)
+{
+    const auto file = ZelStandalone::StandaloneFilterApp::settingsOptions ("Tamber").getDefaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    for (const char* hostile : {
+             "<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY a \"&a;\">]>"
+             "<PROPERTIES><VALUE name=\"windowX\" val=\"&a;\"/></PROPERTIES>",
+             "<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">"
+             "<PROPERTIES><VALUE name=\"windowX\" val=\"5\"/></PROPERTIES>" })
+    {
+        ASSERT_TRUE (file.replaceWithText (hostile));
+        const auto settings = ZelStandalone::StandaloneFilterApp::openSettings ("Tamber");
+        EXPECT_TRUE (settings->getAllProperties().getAllKeys().isEmpty()) << hostile;
+    }
+
+    {
+        const auto settings = ZelStandalone::StandaloneFilterApp::openSettings ("Tamber");
+        settings->setValue ("windowX", 123);
+        settings->setValue ("audioSetup", "<DEVICESETUP deviceType=\"JACK\"/>");
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+    const auto reopened = ZelStandalone::StandaloneFilterApp::openSettings ("Tamber");
+    EXPECT_EQ (reopened->getIntValue ("windowX"), 123);
+    EXPECT_EQ (reopened->getValue ("audioSetup"), "<DEVICESETUP deviceType=\"JACK\"/>");
+}

@@ -71,12 +71,13 @@ geometry_of() {
 }
 
 # Waits (at most 20 s, then kills it) for the process to end and sets rc to its exit code.
+# It polls instead of running a watchdog in a subshell: a subshell stopped by a signal would run
+# this script's exit trap and tear everything down.
 await_exit() {
-  local pid=$1 watchdog
-  ( sleep 20; kill -9 "$pid" 2>/dev/null ) &
-  watchdog=$!
+  local pid=$1 i
+  for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  kill -9 "$pid" 2>/dev/null
   wait "$pid"; rc=$?
-  kill "$watchdog" 2>/dev/null; wait "$watchdog" 2>/dev/null
 }
 
 key_of() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$settings"; }

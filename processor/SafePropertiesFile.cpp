@@ -1,4 +1,4 @@
-#include "GlobalOptionsFile.h"
+#include "SafePropertiesFile.h"
 
 #include "SafeFileWriter.h"
 
@@ -12,7 +12,7 @@ namespace
     // A document this program can take as its options: the right root, and no stored value
     // that is unsafe as XML text (the writer parses each value again, to keep values that are
     // XML as elements, as the framework's writer does).
-    bool isOptionsDocument (const juce::XmlElement& document)
+    bool isPropertiesDocument (const juce::XmlElement& document)
     {
         if (! document.hasTagName (rootTag))
             return false;
@@ -28,18 +28,18 @@ namespace
     }
 }
 
-GlobalOptionsFile::GlobalOptionsFile (const juce::File& f, int millisecondsBeforeSaving)
+SafePropertiesFile::SafePropertiesFile (const juce::File& f, int millisecondsBeforeSaving)
     : juce::PropertySet (false), file (f), delayMs (millisecondsBeforeSaving)
 {
 }
 
-GlobalOptionsFile::~GlobalOptionsFile()
+SafePropertiesFile::~SafePropertiesFile()
 {
     stopTimer();
     saveIfNeeded();
 }
 
-Tamber::XmlFileStatus GlobalOptionsFile::reload()
+Tamber::XmlFileStatus SafePropertiesFile::reload()
 {
     // This program writes the file as UTF-8; bytes that are not (a byte-order mark aside) make
     // a file that cannot be parsed, as do the framework's binary forms.
@@ -60,7 +60,7 @@ Tamber::XmlFileStatus GlobalOptionsFile::reload()
         }
 
         read.document = Tamber::ParseUtf8Xml (text, size);
-        read.status = read.document != nullptr && isOptionsDocument (*read.document) ? Tamber::XmlFileStatus::parsed
+        read.status = read.document != nullptr && isPropertiesDocument (*read.document) ? Tamber::XmlFileStatus::parsed
                                                                                        : Tamber::XmlFileStatus::notXml;
     }
 
@@ -87,7 +87,7 @@ Tamber::XmlFileStatus GlobalOptionsFile::reload()
     return read.status;
 }
 
-bool GlobalOptionsFile::save()
+bool SafePropertiesFile::save()
 {
     const juce::ScopedLock lock (getLock());
     stopTimer();
@@ -117,25 +117,25 @@ bool GlobalOptionsFile::save()
     return true;
 }
 
-bool GlobalOptionsFile::saveIfNeeded()
+bool SafePropertiesFile::saveIfNeeded()
 {
     const juce::ScopedLock lock (getLock());
     return ! needsWriting || save();
 }
 
-bool GlobalOptionsFile::needsToBeSaved() const
+bool SafePropertiesFile::needsToBeSaved() const
 {
     const juce::ScopedLock lock (getLock());
     return needsWriting;
 }
 
-void GlobalOptionsFile::setNeedsToBeSaved (bool needed)
+void SafePropertiesFile::setNeedsToBeSaved (bool needed)
 {
     const juce::ScopedLock lock (getLock());
     needsWriting = needed;
 }
 
-void GlobalOptionsFile::propertyChanged()
+void SafePropertiesFile::propertyChanged()
 {
     needsWriting = true;
     if (delayMs > 0)
@@ -144,7 +144,7 @@ void GlobalOptionsFile::propertyChanged()
         saveIfNeeded();
 }
 
-void GlobalOptionsFile::timerCallback()
+void SafePropertiesFile::timerCallback()
 {
     saveIfNeeded();
 }
