@@ -1,6 +1,7 @@
 #include "OutsideXml.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -171,9 +172,28 @@ namespace Tamber
         return false;
     }
 
+    bool HasUnterminatedReference (const char* text, size_t size) noexcept
+    {
+        for (size_t i = 0; i < size && text[i] != 0; ++i)
+        {
+            if (text[i] != '&')
+                continue;
+
+            size_t j = i + 1;
+            while (j < size && j - i <= maximumReferenceLength
+                   && (std::isalnum ((unsigned char) text[j]) || text[j] == '#'))
+                ++j;
+
+            if (j == i + 1 || j >= size || text[j] != ';')
+                return true;
+        }
+        return false;
+    }
+
     bool IsSafeXmlText (const char* text, size_t size) noexcept
     {
         return ! HasProcessingInstruction (text, size) && ! HasMarkupDeclaration (text, size)
+               && ! HasUnterminatedReference (text, size)
                && ElementDepth (text, size) <= maximumElementDepth;
     }
 

@@ -41,6 +41,14 @@ namespace Tamber
     // that does not open a comment or a CDATA section) outside comments and CDATA sections.
     bool HasMarkupDeclaration (const char* text, size_t size) noexcept;
 
+    // True when an '&' is not followed by a name or character number and a ';' (as XML requires
+    // of every reference, comments and character data included here). The framework's parser
+    // reads past the end of the text on an unterminated character reference such as "&#x".
+    bool HasUnterminatedReference (const char* text, size_t size) noexcept;
+
+    // Longer than any entity name or character number the parser knows.
+    constexpr size_t maximumReferenceLength = 32;
+
     // True when UTF-8 text may be handed to the framework's parser: no processing instruction
     // (HasProcessingInstruction), no document type or entity declaration (HasMarkupDeclaration)
     // and no nesting deeper than maximumElementDepth.

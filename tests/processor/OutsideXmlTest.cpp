@@ -201,3 +201,18 @@ TEST_F (OutsideXmlReadersTest, OptionsFileThatCannotBeParsedSafelyIsReplacedAndG
     processor = std::make_unique<TamberAudioProcessor>();
     EXPECT_EQ (processor->midiChannel.load(), 5);
 }
+
+// Every '&' must start a whole reference; an unterminated one made the framework's parser read
+// past the end of its text.
+TEST (OutsideXml, AnUnterminatedReferenceIsNotSafe)
+{
+    struct Case { const char* text; bool unterminated; };
+    for (const auto& c : { Case { "<a>&lt;b&gt;</a>", false }, Case { "<a x=\"&#65;&amp;\"/>", false },
+                           Case { "<a>&#x", true }, Case { "<a>& b</a>", true }, Case { "<a>&amp</a>", true },
+                           Case { "<a>&;</a>", true } })
+    {
+        const auto size = std::strlen (c.text);
+        EXPECT_EQ (Tamber::HasUnterminatedReference (c.text, size), c.unterminated) << c.text;
+        EXPECT_EQ (Tamber::ParseUtf8Xml (c.text, size) == nullptr, c.unterminated) << c.text;
+    }
+}
