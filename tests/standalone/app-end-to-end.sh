@@ -45,9 +45,24 @@ pids+=($!)
 exec 3>&-
 wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "openbox did not start"; exit 1; }
+# No session manager and no outside X authority: the window manager talks to our display only.
+unset SESSION_MANAGER XAUTHORITY
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+# A second try if the first start does not come up: on a loaded machine the first can be slow.
+for attempt in 1 2; do
+  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  pids+=($wm_pid)
+  wait_for 20 wm_running && break
+  kill "$wm_pid" 2>/dev/null
+  if [ $attempt = 2 ]; then
+    echo "openbox did not start on $DISPLAY"
+    echo "--- openbox log"; cat "$work/openbox.log"
+    echo "--- Xvfb log"; cat "$work/xvfb.log"
+    xdpyinfo >/dev/null 2>&1 && echo "(the display answers)" || echo "(the display does not answer)"
+    exit 1
+  fi
+done
 
 jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 pids+=($!)
