@@ -134,10 +134,18 @@ void TamberAudioProcessorEditor::MakeUI()
         }
     }
 
-    // 11. The help view. Loading the manual's first page into it, its selection colours and its
-    //     link handler belong to the help browser's owner (HELP).
+    // 11. The help view: the manual's first page, yellow search highlights, and links between
+    //     the manual's pages followed by the help browser.
     if (auto* helpPage = findPage ("HELP"))
         helpBrowser.view = dynamic_cast<ZelHtmlTextEdit*> (pluginUI->getChildComponentByID ("text_Help", helpPage, 0));
+
+    if (auto* view = helpBrowser.view)
+    {
+        helpBrowser.LoadPage ("help.htm", false);
+        view->textEditor->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
+        view->textEditor->setColour (juce::TextEditor::highlightColourId, juce::Colours::yellow);
+        view->onLinkClicked = [this] (const juce::String& target) { HandleHelpLink (target); };
+    }
 
     // 12. The six small pads beside the module rows: built by the pads' owner (PADS), who adds
     //     them here to the main page, in module order, into smallPads.

@@ -1,20 +1,91 @@
 // The help browser: the manual's pages in the skin's help view, with a history of the pages
-// visited.
+// visited and the position at which each was left.
 #include "TamberAudioProcessorEditor.h"
 
+#include "EmbeddedResources.h"
 #include "ZelHtmlTextEdit.h"
+
+#include <string>
+
+namespace
+{
+    // An embedded page as text: its bytes up to the first zero byte, one character per byte
+    // (the pages are plain ASCII).
+    juce::String PageText (const juce::String& pageName)
+    {
+        int size = 0;
+        const char* data = Tamber::FindEmbeddedFile (pageName, size);
+        if (data == nullptr)
+            return {};
+
+        std::u32string characters;
+        characters.reserve ((size_t) size);
+        for (int i = 0; i < size && data[i] != 0; ++i)
+            characters.push_back ((char32_t) (unsigned char) data[i]);
+
+        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (characters.c_str())));
+    }
+
+    // Where the reader is in the view: the scrolled position in touch style, else the caret.
+    int ViewPosition (ZelHtmlTextEdit& view)
+    {
+        if (view.mobileStyle)
+            return view.touchViewport.getViewPositionY();
+        return view.textEditor->getCaretRectangle().getY();
+    }
+}
 
 void TamberAudioProcessorEditor::HtmlBrowser::LoadPage (const juce::String& pageName, bool isBack)
 {
-    // Not built yet: until then the help view stays empty.
-    juce::ignoreUnused (pageName, isBack);
+    if (view == nullptr)
+        return;
+
+    // The visit is recorded before the lookup: a page that is not there still becomes the last
+    // entry, so that one Back returns to the page on show.
+    if (! isBack)
+    {
+        if (! history.isEmpty())
+            history.getReference (history.size() - 1).scrollY = ViewPosition (*view);
+
+        history.add ({ pageName, 0 });
+    }
+
+    const auto text = PageText (pageName);
+    if (text.isEmpty())
+        return;
+
+    view->Reset (true);
+    view->appendHtml (text);
+    view->textEditor->setCaretPosition (0);
+
+    // In touch style the text editor is as tall as the page, so the caret scrolls nothing: the
+    // page's top is shown by the viewport that holds it.
+    if (view->mobileStyle)
+        view->touchViewport.setViewPosition (0, 0);
 }
 
 void TamberAudioProcessorEditor::HtmlBrowser::Back()
 {
+    if (view == nullptr || history.size() == 1)
+        return;
+
+    if (history.isEmpty())
+    {
+        if (view->mobileStyle)
+            view->touchViewport.setViewPosition (0, 0);
+        return;
+    }
+
+    history.removeLast();
+    const auto entry = history.getLast();
+    LoadPage (entry.page, true);
+
+    // The viewport keeps the content where it can: a position below the end shows the end.
+    if (view->mobileStyle)
+        view->touchViewport.setViewPosition (0, entry.scrollY);
 }
 
 void TamberAudioProcessorEditor::HandleHelpLink (const juce::String& target)
 {
-    juce::ignoreUnused (target);
+    helpBrowser.LoadPage (target, false);
 }
