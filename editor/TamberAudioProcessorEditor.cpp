@@ -110,8 +110,9 @@ void TamberAudioProcessorEditor::MakeUI()
         }
     }
 
-    // 6. The logo at the top right of the first page: built by the logo's owner (PADS), who
-    //    adds it here with its glow colour and its click that opens the about screen.
+    // 6. The logo at the top right of the first page; a click opens the about screen.
+    if (auto* firstPage = pluginUI->tabs != nullptr ? pluginUI->tabs->getTabContentComponent (0) : nullptr)
+        MakeLogo (*firstPage);
 
     // 8. The value bubble: black with a white outline, always above its target.
     bubble = std::make_unique<juce::BubbleMessageComponent> (150);
@@ -147,8 +148,9 @@ void TamberAudioProcessorEditor::MakeUI()
         view->onLinkClicked = [this] (const juce::String& target) { HandleHelpLink (target); };
     }
 
-    // 12. The six small pads beside the module rows: built by the pads' owner (PADS), who adds
-    //     them here to the main page, in module order, into smallPads.
+    // 12. The six small pads beside the module rows, in module order.
+    if (auto* mainPage = findPage ("MAIN"))
+        MakeSmallPads (*mainPage);
 
     // 13. From here on every user change in the skin reaches the control handler.
     pluginUI->onValueChanged = [this] (const juce::String& code, const juce::String& id, double value)

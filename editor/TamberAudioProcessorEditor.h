@@ -123,5 +123,14 @@ private:
 
     void HandleHelpLink (const juce::String& target);
 
+    // The logo and the small pads (MakeUI), and the pads', board's, logo's and about screen's
+    // share of the animation timer.
+    void MakeLogo (juce::Component& firstPage);
+    void MakeSmallPads (juce::Component& mainPage);
+    void AdvanceAboutScreen();
+    void AnimateLogo (float level);
+    void FadeSmallPadFlashes();
+    void AdvancePadBoard();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessorEditor)
 };

@@ -109,17 +109,18 @@ void TamberAudioProcessorEditor::actionListenerCallback (const juce::String& mes
 
 void TamberAudioProcessorEditor::timerCallback()
 {
-    // 1. The about screen's clock (also after it has faded out): the about screen's owner (PADS)
-    //    advances its tick and phase here and repaints it.
+    // 1. The about screen's clock (also after it has faded out).
+    AdvanceAboutScreen();
 
     // 2. Without an output level stage there is nothing to animate from.
     if (audioProcessor.masterChain == nullptr)
         return;
 
-    // 3. The logo from the output level (GetMeterLevel): the logo's owner (PADS) sets its
-    //    rotation step and glow colour here and repaints it.
+    // 3. The logo's colour and the turning of its cog from the output level.
+    AnimateLogo (audioProcessor.GetMeterLevel());
 
-    // 4. The small pads' flashes fade: the pads' owner (PADS) lowers each lit pad here.
+    // 4. The small pads' flashes fade.
+    FadeSmallPadFlashes();
 
     // 5. What the render call hit since the last tick. Entries that arrive while the list is
     //    being taken stay for the next tick.
@@ -129,7 +130,9 @@ void TamberAudioProcessorEditor::timerCallback()
             FlashModulePad (module);
     });
 
-    // 6. The pad board (its pads' fade and its notice): the board's owner (PADS) adds it here.
+    // 6. The pad board: its pads' flashes fade and its notice counts down or fades, then the
+    //    notes light its pads.
+    AdvancePadBoard();
     audioProcessor.triggeredNotes.consume ([this] (int note)
     {
         if (padBoard != nullptr)
@@ -141,12 +144,15 @@ void TamberAudioProcessorEditor::timerCallback()
 
 void TamberAudioProcessorEditor::FlashModulePad (int module)
 {
-    // The pads' owner (PADS) lights smallPads[module] here (brightness 1.0).
-    juce::ignoreUnused (module);
+    if (module >= 0 && module < smallPads.size())
+        smallPads[module]->brightness = CHexagonPad::hitBrightness;
 }
 
 void TamberAudioProcessorEditor::FlashBoardNote (int note)
 {
-    // The pads' owner (PADS) lights every board pad of this note here (brightness 1.0).
-    juce::ignoreUnused (note);
+    if (padBoard == nullptr)
+        return;
+    for (auto* pad : padBoard->pads)
+        if (pad->note == note)
+            pad->brightness = CHexagonPad::hitBrightness;
 }
