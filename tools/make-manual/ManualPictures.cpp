@@ -1,5 +1,7 @@
 #include "ManualPictures.h"
 
+#include <iterator>
+
 namespace ManualPictures
 {
     namespace

@@ -4,6 +4,8 @@
 #include "CymbalPlan.h"
 #include "TamberParameters.h"
 
+#include <cstring>
+#include <iterator>
 #include <map>
 
 namespace ManualTables
