@@ -32,8 +32,12 @@ TEST (EmbeddedResourcesTest, EveryEmbeddedFileIsFoundWithItsBytesAndATrailingZer
 
     for (const auto& file : files)
     {
+        // The manual's pages are embedded as the build filled them in (web address, version).
+        const auto source = file.hasFileExtension ("htm")
+                              ? juce::File (juce::String (TAMBER_BINARY_DIR) + "/resources/pages").getChildFile (file.getFileName())
+                              : file;
         juce::MemoryBlock expected;
-        ASSERT_TRUE (file.loadFileAsData (expected));
+        ASSERT_TRUE (source.loadFileAsData (expected)) << source.getFullPathName();
 
         int size = -1;
         const char* data = Tamber::FindEmbeddedFile (file.getFileName(), size);
