@@ -59,6 +59,7 @@ void ZelHtmlTextEdit::Reset (bool resetStyle)
     links.clear();
     linkOpen = false;
     pending.clear();
+    runWriter.finish (*textEditor); // never leaves a batch behind, even if a parse was cut short
 
     for (int i = images.size(); --i >= 0;)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZelHtmlTextEdit_RunWriter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -95,6 +97,10 @@ public:
     // Starts the system's browser on the address without a shell in between.
     static void launchSystemBrowser (const juce::String& url);
 
+    // Puts the styled runs into the text editor; batched unless a test compares with the plain
+    // run-by-run insertion.
+    HtmlRunWriter runWriter;
+
 private:
     // Parser state that lives for one appendHtml call.
     struct ParseState;
@@ -110,7 +116,8 @@ private:
     void commitPending();
 
     // Text waiting to go into the editor in its current style. Runs are appended in one piece
-    // when the style changes, never character by character.
+    // when the style changes, never character by character, and laid out once at the end of
+    // appendHtml (see HtmlRunWriter).
     std::u32string pending;
     bool linkOpen = false; // an "a" tag with an href is waiting for its "/a"
 

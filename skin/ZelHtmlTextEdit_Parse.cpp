@@ -103,6 +103,7 @@ void ZelHtmlTextEdit::appendHtml (const juce::String& html)
     }
 
     commitPending();
+    runWriter.finish (*textEditor);
     textEditor->setScrollToShowCursor (true);
     contentHeight = textEditor->getTextHeight();
 
@@ -141,24 +142,9 @@ void ZelHtmlTextEdit::commitPending()
     if (pending.empty())
         return;
 
-    auto text = juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (pending.data())),
-                              pending.size());
+    runWriter.append (*textEditor, juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (pending.data())),
+                                                 pending.size()));
     pending.clear();
-
-    // The editor turns a carriage return plus line feed inserted in one piece into a single
-    // line feed, which would put every later link range one character off; such a pair is
-    // inserted as two pieces.
-    const auto end = textEditor->getTotalNumChars();
-    if (textEditor->getHighlightedRegion() != juce::Range<int>::emptyRange (end))
-        textEditor->setHighlightedRegion (juce::Range<int>::emptyRange (end));
-
-    for (int pair = text.indexOf ("\r\n"); pair >= 0; pair = text.indexOf ("\r\n"))
-    {
-        textEditor->insertTextAtCaret (text.substring (0, pair + 1));
-        text = text.substring (pair + 1);
-    }
-
-    textEditor->insertTextAtCaret (text);
 }
 
 void ZelHtmlTextEdit::setEditorTextColour (juce::Colour colour)
@@ -407,6 +393,7 @@ void ZelHtmlTextEdit::placePicture (ParseState& s, const juce::String& tag)
 
     // The picture sits at the end of the text laid out so far, so the text before it must be in.
     commitPending();
+    runWriter.finish (*textEditor);
 
     // A font under one pixel high would make a zero divisor.
     const int lineHeight = juce::jmax (1, (int) textEditor->getFont().getHeight());

@@ -41,13 +41,14 @@ namespace
         return bytes;
     }
 
-    void LoadHelpPage (benchmark::State& state)
+    void loadPage (benchmark::State& state, bool batched)
     {
         juce::ScopedJuceInitialiser_GUI framework;
         const auto page = makePage();
 
         ZelHtmlTextEdit view;
         view.setSize (1000, 700);
+        view.runWriter.batched = batched;
         view.pictureLookup = [] (const juce::String&, int& size)
         {
             size = (int) picture().getSize();
@@ -67,9 +68,14 @@ namespace
         state.counters["pictures"] = view.images.size();
     }
 
-    // For comparison: the same text without tags in one run, so one layout of the whole text.
-    // The difference to LoadHelpPage is mostly the framework's layout of the text so far, which
-    // it redoes for every run inserted.
+    void LoadHelpPage (benchmark::State& state)          { loadPage (state, true); }
+
+    // For comparison: each run inserted into the editor as it comes, which lays out the whole
+    // text so far again every time.
+    void LoadHelpPageRunByRun (benchmark::State& state)  { loadPage (state, false); }
+
+    // For comparison: the same text without tags in one run, so one layout of the whole text:
+    // about the least a page of this length can cost.
     void LoadSameTextAsOneRun (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI framework;
@@ -90,6 +96,7 @@ namespace
 }
 
 BENCHMARK (LoadHelpPage)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (LoadHelpPageRunByRun)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (LoadSameTextAsOneRun)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 
 BENCHMARK_MAIN();

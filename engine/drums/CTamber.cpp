@@ -62,7 +62,13 @@ void CTamber::ProcessSample (float& mixL, float& mixR, float sends[6]) noexcept
 
 void CTamber::ProcessBlock (float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
 {
-    blockRenderer.Render (*this, mixL, mixR, sends, numSamples);
+    DrumBlockModules voices {};
+    for (int d = 0; d < numDrumModules; ++d)
+        voices.drums[d] = modules[static_cast<size_t> (d)].get();
+    voices.percussion = percussion.get();
+    voices.noise = &randomSource;
+
+    blockRenderer.Render (voices, mixL, mixR, sends, numSamples);
 }
 
 void CTamber::SetModuleVolume (int module, float v) noexcept

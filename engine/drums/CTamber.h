@@ -15,8 +15,8 @@
 class CTamber
 {
 public:
-    static constexpr int numDrumModules = 5;
-    static constexpr int percussionIndex = 5;
+    static constexpr int numDrumModules = DrumBlockModules::numDrums;
+    static constexpr int percussionIndex = DrumBlockModules::percussionIndex;
 
     explicit CTamber (float sampleRate);
 

@@ -1,6 +1,7 @@
 #include "DrumBlockRenderer.h"
 
-#include "CTamber.h"
+#include "DrumModule.h"
+#include "PercussionModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,7 +462,7 @@ namespace
         return _mm_movemask_ps (_mm_cmpneq_ps (v, _mm_setzero_ps())) == 0;
     }
 
-    void LoadGroups (LaneGroup (&groups)[2], const CTamber& t) noexcept
+    void LoadGroups (LaneGroup (&groups)[2], const DrumBlockModules& t) noexcept
     {
         alignas (16) float phase[8] = {}, increment[8] = {}, s1[8] = {}, s2[8] = {}, s3[8] = {}, s4[8] = {};
         alignas (16) float bend[8] = {}, pitch[8] = {}, invRate[8] = {}, tone[8] = {}, noise[8] = {}, click[8] = {};
@@ -473,9 +474,9 @@ namespace
             cutoff[lane] = f.cutoff; feedback1[lane] = f.feedback1; feedback2[lane] = f.feedback2;
         };
 
-        for (int d = 0; d < CTamber::numDrumModules; ++d)
+        for (int d = 0; d < DrumBlockModules::numDrums; ++d)
         {
-            const DrumModule& m = *t.modules[static_cast<size_t> (d)];
+            const DrumModule& m = *t.drums[d];
             const int lane = DrumBlockRenderer::drumLane[d];
             phase[lane] = m.osc.phase; increment[lane] = m.osc.increment;
             bend[lane] = m.bend; pitch[lane] = m.pitch; invRate[lane] = m.osc.invRate;
@@ -510,7 +511,7 @@ namespace
         }
     }
 
-    void StoreGroups (const LaneGroup& a, const LaneGroup& b, CTamber& t) noexcept
+    void StoreGroups (const LaneGroup& a, const LaneGroup& b, const DrumBlockModules& t) noexcept
     {
         alignas (16) float phase[8], increment[8], s1[8], s2[8], s3[8], s4[8];
         _mm_storeu_ps (phase, a.phase); _mm_storeu_ps (phase + 4, b.phase);
@@ -525,9 +526,9 @@ namespace
             f.stage1 = s1[lane]; f.stage2 = s2[lane]; f.stage3 = s3[lane]; f.stage4 = s4[lane];
         };
 
-        for (int d = 0; d < CTamber::numDrumModules; ++d)
+        for (int d = 0; d < DrumBlockModules::numDrums; ++d)
         {
-            DrumModule& m = *t.modules[static_cast<size_t> (d)];
+            DrumModule& m = *t.drums[d];
             const int lane = DrumBlockRenderer::drumLane[d];
             m.osc.phase = phase[lane];
             m.osc.increment = increment[lane];
@@ -581,7 +582,7 @@ namespace
             __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
             for (int k = 0; k < 6; ++k)
             {
-                const int m = k == 0 ? CTamber::percussionIndex : k - 1;
+                const int m = k == 0 ? DrumBlockModules::percussionIndex : k - 1;
                 const __m128 l = _mm_mul_ps (v[m], panL[m]);
                 const __m128 r = _mm_mul_ps (v[m], panR[m]);
                 _mm_storeu_ps (out[m] + i, _mm_mul_ps (_mm_add_ps (l, r), Splat (0.5f)));
@@ -598,8 +599,8 @@ namespace
             float sumL = 0.0f, sumR = 0.0f;
             for (int k = 0; k < 6; ++k)
             {
-                const int m = k == 0 ? CTamber::percussionIndex : k - 1;
-                const float a = voiceOut[i][m == CTamber::percussionIndex ? DrumBlockRenderer::percussionLane
+                const int m = k == 0 ? DrumBlockModules::percussionIndex : k - 1;
+                const float a = voiceOut[i][m == DrumBlockModules::percussionIndex ? DrumBlockRenderer::percussionLane
                                                                          : DrumBlockRenderer::drumLane[m]];
                 const float l = a * pan.left[m];
                 const float r = a * pan.right[m];
@@ -771,7 +772,7 @@ void DrumBlockRenderer::ChainThrough (ChainState& chain, int target, int numSamp
     }
 }
 
-void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
+void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -783,18 +784,18 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
     const bool silentGainA = AllZero (a.idleGain), silentGainB = AllZero (b.idleGain);
 
     Panning pan;
-    for (int d = 0; d < CTamber::numDrumModules; ++d)
+    for (int d = 0; d < DrumBlockModules::numDrums; ++d)
     {
-        pan.left[d] = t.modules[static_cast<size_t> (d)]->panLeft;
-        pan.right[d] = t.modules[static_cast<size_t> (d)]->panRight;
+        pan.left[d] = t.drums[d]->panLeft;
+        pan.right[d] = t.drums[d]->panRight;
     }
-    pan.left[CTamber::percussionIndex] = t.percussion->panLeft;
-    pan.right[CTamber::percussionIndex] = t.percussion->panRight;
+    pan.left[DrumBlockModules::percussionIndex] = t.percussion->panLeft;
+    pan.right[DrumBlockModules::percussionIndex] = t.percussion->panRight;
 
     PercussionModule& p = *t.percussion;
     const float carrierRate = p.carrier.invRate;
     const bool rising = carrierRate > 0.0f && carrierRate <= std::numeric_limits<float>::max();
-    ChainState chain { t.randomSource, p.carrier.phase, rising ? 1.0f : std::numeric_limits<float>::quiet_NaN(), -1 };
+    ChainState chain { *t.noise, p.carrier.phase, rising ? 1.0f : std::numeric_limits<float>::quiet_NaN(), -1 };
 
     prepared = chained = 0;
     percussionIdleFrom = std::numeric_limits<int>::max();
@@ -817,21 +818,21 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
 
         bool idleA = true;
         for (int d = 0; d < 4; ++d)
-            idleA = idleA && EnvelopesIdle (*t.modules[static_cast<size_t> (d)]);
-        const bool idleB = EnvelopesIdle (*t.modules[4]);
+            idleA = idleA && EnvelopesIdle (*t.drums[d]);
+        const bool idleB = EnvelopesIdle (*t.drums[4]);
         const bool percussionIdle = percussionIdleFrom <= done;
 
         // Taken before the envelopes render the pass: an envelope idle at its start stays so.
         bool clicksIdleA = true;
         for (int d = 0; d < 4; ++d)
-            clicksIdleA = clicksIdleA && t.modules[static_cast<size_t> (d)]->clickEnv.state == CADenv::Idle;
-        const bool clicksIdleB = t.modules[4]->clickEnv.state == CADenv::Idle;
+            clicksIdleA = clicksIdleA && t.drums[d]->clickEnv.state == CADenv::Idle;
+        const bool clicksIdleB = t.drums[4]->clickEnv.state == CADenv::Idle;
 
-        for (int d = 0; d < CTamber::numDrumModules; ++d)
+        for (int d = 0; d < DrumBlockModules::numDrums; ++d)
         {
             if (! (d < 4 ? idleA : idleB))
             {
-                DrumModule& m = *t.modules[static_cast<size_t> (d)];
+                DrumModule& m = *t.drums[d];
                 RenderEnvelope (m.ampEnv, ampOut, ampColumnZero, drumLane[d], count);
                 RenderEnvelope (m.clickEnv, clickOut, clickColumnZero, drumLane[d], count);
             }
@@ -845,9 +846,9 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
         // Whether the filters may leave out their zero feedback terms this pass.
         bool plain = a.plainFilterSettings && b.plainFilterSettings && carrierInRangeUntil >= done + count
                   && PlainStateBounded (a) && PlainStateBounded (b);
-        for (int d = 0; d < CTamber::numDrumModules && plain; ++d)
+        for (int d = 0; d < DrumBlockModules::numDrums && plain; ++d)
             plain = (d < 4 ? idleA : idleB) ? (d < 4 ? a : b).idleOscillatorsInRange
-                                            : LiveVoiceInRange (*t.modules[static_cast<size_t> (d)]);
+                                            : LiveVoiceInRange (*t.drums[d]);
 
         // The inputs take the chains along in groups of four; the rest of the chains, near the
         // block's end, run alone, and only then the inputs that need their last outputs.
@@ -874,7 +875,7 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
     }
 
     const int last = (numSamples - 1) & (ringSize - 1);
-    t.randomSource = chain.noise;
+    *t.noise = chain.noise;
     p.carrier.phase = chain.carrierPhase;
     p.carrier.increment = rings.carrierIncrement[last];
     p.carrier.output = rings.carrierOut[last];
@@ -884,13 +885,21 @@ void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* con
 
 #else
 
-// Targets without SSE2 render through the reference path.
-void DrumBlockRenderer::Render (CTamber& t, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
+// Targets without SSE2 render sample by sample, as CTamber::ProcessSample does.
+void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        float left = 0.0f, right = 0.0f, s[6];
-        t.ProcessSample (left, right, s);
+        float left = 0.0f, right = 0.0f;
+        float s[6];
+        t.percussion->ProcessSample (left, right, s[DrumBlockModules::percussionIndex]);
+        for (int d = 0; d < DrumBlockModules::numDrums; ++d)
+        {
+            float l, r;
+            t.drums[d]->ProcessSample (l, r, s[d]);
+            left += l;
+            right += r;
+        }
         mixL[i] = left;
         mixR[i] = right;
         for (int k = 0; k < 6; ++k)

@@ -5,8 +5,21 @@
 #include <cstdint>
 
 struct CADenv;
-class CTamber;
+class DrumModule;
 class PercussionModule;
+
+// What a block render reads and advances, and all it sees of the synthesizer that owns the
+// renderer: the five drum modules, the percussion module and the noise generator they share
+// (drawn in module order).
+struct DrumBlockModules
+{
+    static constexpr int numDrums = 5;        // drum modules 0-4, sends 0-4
+    static constexpr int percussionIndex = 5; // the percussion module's send
+
+    DrumModule* drums[numDrums];
+    PercussionModule* percussion;
+    RandomSource* noise;
+};
 
 // Renders the drum synthesizer a block at a time with the same single-precision operations,
 // in the same order, as CTamber::ProcessSample does sample by sample, so the two give
@@ -39,7 +52,7 @@ public:
     static constexpr int ringSize = 512;
 
     // Overwrites numSamples values of mixL, mixR and sends[0..5].
-    void Render (CTamber& synth, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
+    void Render (const DrumBlockModules& modules, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
 
     // Lane of each drum module in the scratch rows; percussionLane holds the percussion filter.
     static constexpr int drumLane[5] = { 0, 1, 2, 3, 5 };

@@ -52,10 +52,8 @@ void CMasterChain::ProcessBlock (float* left, float* right, const float* cymbalL
     if (! limiter->bypass)
         limiter->ProcessBlock (left, right, n);
 
-    // Resize requests are carried out at block start only, so this holds for the whole stretch.
-    const bool reverbBusy = reverb->isBusy();
-    pingPongDelay->ProcessBlock (left, right, n, reverbBusy);
-    reverb->ProcessBlock (left, right, n);   // silence while the reverb is being resized
+    pingPongDelay->ProcessBlock (left, right, n);
+    reverb->ProcessBlock (left, right, n);
 
     masterLevel->ProcessBlock (left, right, n);
     mutingSystem->ProcessBlock (left, right, n);
@@ -68,8 +66,7 @@ void CMasterChain::ProcessSample (float& left, float& right, float cymbalLeft, f
     if (! limiter->bypass)
         limiter->ProcessSample (left, right);
 
-    const bool reverbBusy = reverb->isBusy();
-    pingPongDelay->ProcessSample (left, right, reverbBusy);
+    pingPongDelay->ProcessSample (left, right);
     reverb->ProcessSample (left, right);
 
     masterLevel->ProcessSample (left, right);

@@ -72,7 +72,7 @@ CPingPongDelay::CPingPongDelay (float sampleRate)
 {
 }
 
-void CPingPongDelay::ProcessSample (float& left, float& right, bool reverbBusy) noexcept
+void CPingPongDelay::ProcessSample (float& left, float& right) noexcept
 {
     zeroWrites = 0;   // this form does not keep the count
 
@@ -89,11 +89,8 @@ void CPingPongDelay::ProcessSample (float& left, float& right, bool reverbBusy) 
 
     smoothedLevel = level * levelTake + (smoothedLevel + 0.000001f) * levelKeep;
 
-    if (! reverbBusy)
-    {
-        left += outLeft * smoothedLevel;
-        right += outRight * smoothedLevel;
-    }
+    left += outLeft * smoothedLevel;
+    right += outRight * smoothedLevel;
 }
 
 void CPingPongDelay::Clear() noexcept
@@ -118,22 +115,22 @@ bool CPingPongDelay::applyPendingRequests() noexcept
     return true;
 }
 
-void CPingPongDelay::ProcessBlock (float* left, float* right, int n, bool reverbBusy) noexcept
+void CPingPongDelay::ProcessBlock (float* left, float* right, int n) noexcept
 {
     // Both lines are always sized, cleared and written together; should they ever part, the
     // per-sample form copes with it.
     if (lineLeft.length != lineRight.length || lineLeft.writeIndex != lineRight.writeIndex)
     {
         for (int i = 0; i < n; ++i)
-            ProcessSample (left[i], right[i], reverbBusy);
+            ProcessSample (left[i], right[i]);
         return;
     }
 
     for (int i = 0; i < n;)
-        i += ProcessStretch (left + i, right + i, std::min (stretchLimit, n - i), reverbBusy);
+        i += ProcessStretch (left + i, right + i, std::min (stretchLimit, n - i));
 }
 
-int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool reverbBusy) noexcept
+int CPingPongDelay::ProcessStretch (float* left, float* right, int count) noexcept
 {
     const int len = lineLeft.length;
     const float nf = static_cast<float> (len);
@@ -268,22 +265,19 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
 
     if (levelTerm + (sl + 0.000001f) * keep == sl)
     {
-        if (! reverbBusy)
-        {
-            int k = 0;
+        int k = 0;
 #if defined(__SSE2__)
-            const __m128 sl4 = _mm_set1_ps (sl);
-            for (; k + 4 <= count; k += 4)
-            {
-                _mm_storeu_ps (left + k, _mm_add_ps (_mm_loadu_ps (left + k), _mm_mul_ps (_mm_loadu_ps (yl + k), sl4)));
-                _mm_storeu_ps (right + k, _mm_add_ps (_mm_loadu_ps (right + k), _mm_mul_ps (_mm_loadu_ps (yr + k), sl4)));
-            }
+        const __m128 sl4 = _mm_set1_ps (sl);
+        for (; k + 4 <= count; k += 4)
+        {
+            _mm_storeu_ps (left + k, _mm_add_ps (_mm_loadu_ps (left + k), _mm_mul_ps (_mm_loadu_ps (yl + k), sl4)));
+            _mm_storeu_ps (right + k, _mm_add_ps (_mm_loadu_ps (right + k), _mm_mul_ps (_mm_loadu_ps (yr + k), sl4)));
+        }
 #endif
-            for (; k < count; ++k)
-            {
-                left[k] += yl[k] * sl;
-                right[k] += yr[k] * sl;
-            }
+        for (; k < count; ++k)
+        {
+            left[k] += yl[k] * sl;
+            right[k] += yr[k] * sl;
         }
     }
     else
@@ -291,11 +285,8 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool r
         for (int k = 0; k < count; ++k)
         {
             sl = levelTerm + (sl + 0.000001f) * keep;
-            if (! reverbBusy)
-            {
-                left[k] += yl[k] * sl;
-                right[k] += yr[k] * sl;
-            }
+            left[k] += yl[k] * sl;
+            right[k] += yr[k] * sl;
         }
         smoothedLevel = sl;
     }

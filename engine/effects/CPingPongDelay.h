@@ -19,13 +19,11 @@ class CPingPongDelay
 public:
     explicit CPingPongDelay (float sampleRate);
 
-    // reverbBusy: the reverb is being resized, so the wet output is not added (the mix is
-    // about to become silence for this sample anyway).
-    void ProcessSample (float& left, float& right, bool reverbBusy) noexcept;
+    void ProcessSample (float& left, float& right) noexcept;
 
     // The same as n ProcessSample calls. Runs of silent input while both lines are empty are
     // skipped (the mix is then left as it is, where the per-sample form adds zeros).
-    void ProcessBlock (float* left, float* right, int n, bool reverbBusy) noexcept;
+    void ProcessBlock (float* left, float* right, int n) noexcept;
 
     // smoothedTime = time, both lines zeroed, writing restarts at 0.
     void Clear() noexcept;
@@ -57,7 +55,7 @@ public:
     float levelTake = 1.0f - 0.99f;
 
 private:
-    int ProcessStretch (float* left, float* right, int count, bool reverbBusy) noexcept;
+    int ProcessStretch (float* left, float* right, int count) noexcept;
 
     std::atomic<bool> clearPending { false };
 

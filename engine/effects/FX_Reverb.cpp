@@ -81,8 +81,6 @@ void FX_Reverb::MakeRevBuffers (float sizeFactor) noexcept
     // (Written as max then min so that even a NaN lands inside the range.)
     const float factor = std::min (maxSizeFactor, std::max (minSizeFactor, sizeFactor));
 
-    busy.store (true, std::memory_order_relaxed);
-
     diffuser1.SetLength (lengthFor (diffuserBase[0], factor));
     diffuser2.SetLength (lengthFor (diffuserBase[1], factor));
     diffuser3.SetLength (lengthFor (diffuserBase[2], factor));
@@ -94,7 +92,6 @@ void FX_Reverb::MakeRevBuffers (float sizeFactor) noexcept
     rightAllpass2.SetLength (lengthFor (rightAllpassBase[1], factor));
     rightDelay.SetLength (lengthFor (rightDelayBase, factor));
 
-    busy.store (false, std::memory_order_relaxed);
     zeroWrites.fill (linesEmpty);
     zeroWritesKept = true;
 }
@@ -108,40 +105,22 @@ void FX_Reverb::Reset() noexcept
     zeroWritesKept = true;
 }
 
-void FX_Reverb::requestResize (float sizeFactor) noexcept
-{
-    // The factor is published before the flag, so whoever takes the flag sees this factor
-    // or a later one.
-    pendingSizeFactor.store (sizeFactor, std::memory_order_relaxed);
-    pending.fetch_or (resizeRequested, std::memory_order_release);
-}
-
 void FX_Reverb::requestClear() noexcept
 {
-    pending.fetch_or (clearRequested, std::memory_order_release);
+    clearPending.store (true, std::memory_order_release);
 }
 
 bool FX_Reverb::applyPendingRequests() noexcept
 {
-    const int requests = pending.exchange (0, std::memory_order_acquire);
+    if (! clearPending.exchange (false, std::memory_order_acquire))
+        return false;
 
-    if ((requests & resizeRequested) != 0)
-        MakeRevBuffers (pendingSizeFactor.load (std::memory_order_relaxed));   // also clears
-    else if ((requests & clearRequested) != 0)
-        Reset();
-
-    return requests != 0;
+    Reset();
+    return true;
 }
 
 void FX_Reverb::ProcessSample (float& left, float& right) noexcept
 {
-    if (isBusy())
-    {
-        left = 0.0f;
-        right = 0.0f;
-        return;
-    }
-
     zeroWritesKept = false;   // this form does not keep the counts
 
     const float s = (left + right) * 0.5f;
@@ -168,13 +147,6 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
 {
     if (n <= 0)
         return;
-
-    if (isBusy())
-    {
-        std::fill (left, left + n, 0.0f);
-        std::fill (right, right + n, 0.0f);
-        return;
-    }
 
     // A stretch may be as long as the right delay (the left loop reads it before the right
     // loop writes it) and as the left delay less one (the right loop reads it one slot past

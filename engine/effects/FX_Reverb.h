@@ -16,11 +16,11 @@
 //
 // Threading: the settings are plain fields written only by the audio thread while the
 // render call runs (the processor applies parameter laws at the start of a block).
-// MakeRevBuffers and Reset belong to the audio thread, or to any thread while the render
-// call is stopped. From any other thread use requestResize()/requestClear(): they never
-// wait, and the render call carries them out when it calls applyPendingRequests() at the
-// start of its next block. From a resize request until it is carried out, isBusy() holds
-// and the main mix is silence (the delay's and reverb's outputs and the dry mix alike).
+// MakeRevBuffers (the size law) and Reset belong to the audio thread between blocks, or to
+// any thread while the render call is stopped, so no sample is ever rendered while the lines
+// change size and the mix needs no silence for a resize in progress. From any other thread
+// use requestClear(): it never waits, and the render call carries it out when it calls
+// applyPendingRequests() at the start of its next block.
 class FX_Reverb
 {
 public:
@@ -29,34 +29,24 @@ public:
 
     explicit FX_Reverb (float sampleRate);
 
-    // While isBusy(): left = right = 0 and the lines are left alone.
     void ProcessSample (float& left, float& right) noexcept;
 
-    // The same as n ProcessSample calls, except that isBusy() is read once, at the start:
-    // requests are carried out between blocks. Runs of silent input into emptied lines are
-    // skipped (the mix is then left as it is, where the per-sample form adds zeros).
+    // The same as n ProcessSample calls. Runs of silent input into emptied lines are skipped
+    // (the mix is then left as it is, where the per-sample form adds zeros).
     void ProcessBlock (float* left, float* right, int n) noexcept;
 
     // Each line gets max(1, trunc((scale x base) x factor)) samples, zeroed, written from 0.
-    // The factor is limited to 0.5..1.5 (the parameter's range); `busy` is set meanwhile.
+    // The factor is limited to 0.5..1.5 (the parameter's range).
     void MakeRevBuffers (float sizeFactor) noexcept;
 
     // Zeroes the lines and restarts them at 0; lengths and damping states stay.
     void Reset() noexcept;
 
-    // Any thread; never wait. The last requested factor wins; a resize also clears.
-    void requestResize (float sizeFactor) noexcept;
+    // Any thread; never waits.
     void requestClear() noexcept;
 
-    // Audio thread, at the start of a block. True if a resize or clear was carried out.
+    // Audio thread, at the start of a block. True if a clear was carried out.
     bool applyPendingRequests() noexcept;
-
-    // A resize is pending or in progress: the render call outputs silence on the main mix.
-    bool isBusy() const noexcept
-    {
-        return busy.load (std::memory_order_relaxed)
-            || (pending.load (std::memory_order_relaxed) & resizeRequested) != 0;
-    }
 
     // The parameter laws: v is the parameter's value, 0..1. The size maps 0..1 onto the
     // factors 0.5..1.5; MakeRevBuffers keeps any other value inside them, so no stored value
@@ -72,7 +62,6 @@ public:
     }
     void SetSize (float v) noexcept   { MakeRevBuffers (v + minSizeFactor); }
 
-    std::atomic<bool> busy { false };
     float scale;
     float level = 0.25f;
     float decay = 0.0f;
@@ -85,9 +74,6 @@ public:
     float dampRightState = 0.0f, dampRight = 0.0f, undampRight = 0.0f;
 
 private:
-    static constexpr int resizeRequested = 1;
-    static constexpr int clearRequested = 2;
-
     int lengthFor (float base, float sizeFactor) const noexcept;
     void ProcessStretch (float* left, float* right, int count) noexcept;
     void UpdateZeroWrites (int count) noexcept;
@@ -102,6 +88,5 @@ private:
     std::array<int, 10> zeroWrites {};
     bool zeroWritesKept = false;
 
-    std::atomic<int> pending { 0 };
-    std::atomic<float> pendingSizeFactor { 1.0f };
+    std::atomic<bool> clearPending { false };
 };

@@ -311,15 +311,14 @@ namespace
             }
             a.delay.applyPendingRequests();
             b.delay.applyPendingRequests();
-            a.reverbBusy = b.reverbBusy = chance (r, 5);
         }
 
         void runSamples (float* l, float* r, const float*, const float*, int n)
         {
             for (int i = 0; i < n; ++i)
-                delay.ProcessSample (l[i], r[i], reverbBusy);
+                delay.ProcessSample (l[i], r[i]);
         }
-        void runBlock (float* l, float* r, const float*, const float*, int n) { delay.ProcessBlock (l, r, n, reverbBusy); }
+        void runBlock (float* l, float* r, const float*, const float*, int n) { delay.ProcessBlock (l, r, n); }
 
         static ::testing::AssertionResult compare (const float* a, const float* b, int n) { return sameValues (a, b, n); }
         static bool sameState (const DelayStage& a, const DelayStage& b)
@@ -331,7 +330,6 @@ namespace
         }
 
         CPingPongDelay delay;
-        bool reverbBusy = false;
     };
 
     struct ReverbStage
@@ -351,27 +349,24 @@ namespace
                     v->undampLeft = v->undampRight = 1.0f - damp;
                 }
             }
-            // Requests made at the last block start are carried out at this one, so a requested
-            // resize makes one block run busy.
+            // Requests made at the last block start are carried out at this one.
             if (a.requested)
                 a.requested = false;
             else
                 for (FX_Reverb* v : { &a.reverb, &b.reverb })
                     v->applyPendingRequests();
 
-            // A resize made directly or requested, a clear made directly or requested.
-            const int event = happens (r, m, 2500) ? r.next() % 4 : -1;
-            a.requested = event == 1 || event == 3;
+            // A resize, a clear made directly or requested.
+            const int event = happens (r, m, 2500) ? r.next() % 3 : -1;
+            a.requested = event == 2;
             const float size = unit (r) + 0.5f;
             for (FX_Reverb* v : { &a.reverb, &b.reverb })
             {
                 if (event == 0)
                     v->MakeRevBuffers (size);
                 else if (event == 1)
-                    v->requestResize (size);
-                else if (event == 2)
                     v->Reset();
-                else if (event == 3)
+                else if (event == 2)
                     v->requestClear();
             }
         }
@@ -389,7 +384,6 @@ namespace
             const FX_Reverb& x = a.reverb;
             const FX_Reverb& y = b.reverb;
             return x.dampLeftState == y.dampLeftState && x.dampRightState == y.dampRightState
-                && x.isBusy() == y.isBusy()
                 && sameLine (x.diffuser1, y.diffuser1) && sameLine (x.diffuser2, y.diffuser2)
                 && sameLine (x.diffuser3, y.diffuser3) && sameLine (x.diffuser4, y.diffuser4)
                 && sameLine (x.leftAllpass1, y.leftAllpass1) && sameLine (x.leftAllpass2, y.leftAllpass2)
@@ -554,7 +548,7 @@ TEST (EffectsBlock, BlockChainNeitherAllocatesNorLocks)
             }
             if (block % 40 == 0)
             {
-                chain.reverb->requestResize (0.5f + static_cast<float> (block % 3) * 0.5f);
+                chain.reverb->SetSize (static_cast<float> (block % 3) * 0.5f);
                 chain.pingPongDelay->requestClear();
             }
             chain.ApplyPendingRequests();

@@ -37,8 +37,6 @@ TEST (EffectsChainRealtime, BlocksWithResizesClearsAndLimiterSwitchesNeitherAllo
             chain.cymbalEQ->SetMidFreq (v);
             if (block % 20 == 0)
                 chain.reverb->SetSize (v);
-            if (block % 25 == 0)
-                chain.reverb->requestResize (1.5f - v);
             if (block % 30 == 0)
             {
                 chain.ClearMemories();

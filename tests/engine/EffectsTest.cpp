@@ -157,7 +157,7 @@ namespace
         {
             const float in = i == 0 ? 1.0f : 0.0f;
             float l = in, r = in;
-            d.ProcessSample (l, r, false);
+            d.ProcessSample (l, r);
             wet.left.push_back (l - in);
             wet.right.push_back (r - in);
         }
@@ -239,21 +239,6 @@ TEST (CPingPongDelay, FullTimeStaysInsideTheLine)
         const auto wet = delayImpulseResponse (d, 22050 * 2 + 3);
         EXPECT_EQ (arrivals (wet.left), std::vector<int> ({ 22050 }));
         EXPECT_EQ (arrivals (wet.right), std::vector<int> ({ spread == 0.0f ? 22051 : 44100 }));
-    }
-}
-
-TEST (CPingPongDelay, NoOutputWhileTheReverbIsBusy)
-{
-    CPingPongDelay d (44100.0f);
-    configure (d, 0.0f, 0.0f, 0.0f);
-    float l = 1.0f, r = 1.0f;
-    d.ProcessSample (l, r, false);
-    for (int i = 0; i < 5; ++i)
-    {
-        l = r = 0.5f;
-        d.ProcessSample (l, r, true);
-        EXPECT_EQ (l, 0.5f);
-        EXPECT_EQ (r, 0.5f);
     }
 }
 

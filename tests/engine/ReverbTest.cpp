@@ -118,28 +118,19 @@ TEST (FX_Reverb, ResizingNeverReallocatesAndLimitsTheFactor)
         EXPECT_EQ (linesOf (r)[i]->buffer.data(), storage[i]) << "line " << i << " moved";
 }
 
-TEST (FX_Reverb, ResizeDuringATailSilencesTheMixThenRestartsEmpty)
+TEST (FX_Reverb, ResizeDuringATailRestartsEmpty)
 {
     FX_Reverb tail (44100.0f);
     undamped (tail);
     const auto before = render (tail, impulse (3000));
     ASSERT_GT (energy (before, 2000, 3000), 1e-6f) << "the tail must still ring when resized";
 
-    // A size change from another thread: until the render call carries it out at its next
-    // block, the main mix is silence, the dry signal included.
-    tail.requestResize (1.2f);
-    EXPECT_TRUE (tail.isBusy());
-    const auto pending = render (tail, std::vector<float> (64, 1.0f));
-    for (float y : pending)
-        ASSERT_EQ (y, 0.0f);
-
-    EXPECT_TRUE (tail.applyPendingRequests());
-    EXPECT_FALSE (tail.isBusy());
-    EXPECT_FALSE (tail.applyPendingRequests()) << "a request is carried out once";
+    // The size law, as the render call applies it between blocks.
+    tail.SetSize (0.7f);
 
     FX_Reverb fresh (44100.0f);
     undamped (fresh);
-    fresh.MakeRevBuffers (1.2f);
+    fresh.SetSize (0.7f);
     EXPECT_EQ (lengthsOf (tail), lengthsOf (fresh));
 
     const auto silence = render (tail, std::vector<float> (10000, 0.0f));
@@ -161,8 +152,8 @@ TEST (FX_Reverb, ClearEmptiesTheLinesAndKeepsTheirLengths)
         if (viaRequest)
         {
             r.requestClear();
-            EXPECT_FALSE (r.isBusy()) << "a clear does not silence the mix";
             EXPECT_TRUE (r.applyPendingRequests());
+            EXPECT_FALSE (r.applyPendingRequests()) << "a request is carried out once";
         }
         else
         {
