@@ -3,6 +3,8 @@
 
 #include "EditorFixture.h"
 
+#include "ZelHtmlTextEdit.h"
+
 namespace
 {
     struct MessageLog : public juce::ActionListener
@@ -157,4 +159,25 @@ TEST_F (InteractionControlsTest, PadBoardSwitchResizesTheEditorAndOffWinsOverThe
     EXPECT_EQ (editor->editorHeight, 512);
     EXPECT_FALSE (editor->alwaysShowPads);
     EXPECT_EQ (processor->GetGlobalOption ("AlwaysShowPads", "none"), "0");
+}
+
+TEST_F (InteractionControlsTest, HelpSearchEntryStartsWithThePreviousSearchAndSearchesTheHelpView)
+{
+    openEditor();
+    auto* view = editor->helpBrowser.view;
+    ASSERT_NE (view, nullptr);
+
+    change ("btn_Help_search", 0);
+    ASSERT_NE (editor->textEntry, nullptr);
+    EXPECT_EQ (editor->textEntry->titleLabel.getText(), "Search in this page: ");
+    EXPECT_EQ (editor->textEntry->field.getText(), "");
+    EXPECT_EQ (editor->textEntry->getParentComponent(), editor->pluginUI.get());
+    EXPECT_EQ (editor->textEntry->findColour (juce::Label::backgroundColourId), juce::Colour (0xf02a2a2a));
+
+    editor->textEntry->field.setText ("cymbal", false);
+    editor->textEntry->ConfirmChange();
+    EXPECT_EQ (view->lastSearchText, "cymbal");
+
+    change ("btn_Help_search", 0);
+    EXPECT_EQ (editor->textEntry->field.getText(), "cymbal");
 }
