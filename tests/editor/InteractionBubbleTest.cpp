@@ -7,6 +7,15 @@
 class InteractionBubbleTest : public EditorTest
 {
 protected:
+    // An entry overlay focuses its field 250 ms after it opens; that call must run before the
+    // process ends, or it is left behind as a leak.
+    void TearDown() override
+    {
+        if (editor != nullptr && editor->textEntry != nullptr)
+            guitest::pumpMessages (300);
+        EditorTest::TearDown();
+    }
+
     juce::AudioProcessorParameter& parameter (const juce::String& id)
     {
         return *processor->getParameters()[Tamber::FindParameterIndex (id)];
@@ -53,8 +62,11 @@ TEST_F (InteractionBubbleTest, ValueEntryTakesTheLeadingNumberLimitedToTheKnobsR
 
     const std::pair<const char*, float> cases[] = { { "7", 1.0f }, { "-3", 0.0f }, { ".", 0.0f }, { ".25", 0.25f } };
 
-    for (const auto& [typed, expected] : cases)
+    for (const auto& c : cases)
     {
+        const auto typed = c.first;
+        const float expected = c.second;   // a copy: lambdas may not capture structured bindings
+
         // Start each entry away from the expected value, so that every entry is a change.
         parameter ("sld_Volume").setValueNotifyingHost (0.5f);
         guitest::pumpMessages (20);

@@ -22,6 +22,15 @@ namespace
 class InteractionControlsTest : public EditorTest
 {
 protected:
+    // An entry overlay focuses its field 250 ms after it opens; that call must run before the
+    // process ends, or it is left behind as a leak.
+    void TearDown() override
+    {
+        if (editor != nullptr && editor->textEntry != nullptr)
+            guitest::pumpMessages (300);
+        EditorTest::TearDown();
+    }
+
     void change (const juce::String& id, double value) { editor->HandleControlChange ("TMBR", id, value); }
 };
 

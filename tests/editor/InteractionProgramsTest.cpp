@@ -33,6 +33,15 @@ namespace
 class InteractionProgramsTest : public EditorTest
 {
 protected:
+    // An entry overlay focuses its field 250 ms after it opens; that call must run before the
+    // process ends, or it is left behind as a leak. (A test here may have replaced the editor
+    // that opened one.)
+    void TearDown() override
+    {
+        guitest::pumpMessages (300);
+        EditorTest::TearDown();
+    }
+
     void change (const juce::String& id, double value) { editor->HandleControlChange ("TMBR", id, value); }
 
     ZelProgramManager& manager() { return *processor->programManager; }
