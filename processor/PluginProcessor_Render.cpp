@@ -82,6 +82,11 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void TamberAudioProcessor::applyPendingChanges() noexcept
 {
+    // The phase-reset option reaches the synthesizer here, on the render thread: the editor's
+    // switch sets the processor's flag, and a rebuilt synthesizer takes the same flag, so the
+    // three never disagree after a device restart.
+    drumSynth->resetAllPhases = resetAllPhases.load (std::memory_order_relaxed);
+
     parameterInbox.drain ([this] (int index, float value) { applyParameter (index, value); });
 
     PadHit hit;

@@ -160,6 +160,11 @@ void ZelProgramManager::UseFactoryProgramsInMemory (const juce::String& why)
 
 int ZelProgramManager::SaveProgram (const juce::String& requestedName)
 {
+    return SaveProgram (requestedName, true);
+}
+
+int ZelProgramManager::SaveProgram (const juce::String& requestedName, bool keepBackup)
+{
     // A copy: the caller may pass a name held in Programs, which the save reads again.
     const juce::String name (requestedName);
 
@@ -177,7 +182,7 @@ int ZelProgramManager::SaveProgram (const juce::String& requestedName)
     }
 
     // The backup holds the file as it was; without a whole backup nothing is written.
-    if (read.status != Tamber::XmlFileStatus::missing && ! WriteBackup (read.bytes))
+    if (keepBackup && read.status != Tamber::XmlFileStatus::missing && ! WriteBackup (read.bytes))
         return -1;
 
     auto bank = std::move (read.document);
@@ -249,6 +254,59 @@ int ZelProgramManager::SaveProgram (const juce::String& requestedName)
         return index;
 
     return existed ? CurrentProgramIndex : Programs.size() - 1;
+}
+
+ZelProgramManager::DeleteResult ZelProgramManager::DeleteProgramAtIndex (int index)
+{
+    if (! juce::isPositiveAndBelow (index, Programs.size()))
+        return DeleteResult::nothingDeleted;
+
+    const int id = Programs.getReference (index).ID;
+
+    {
+        // From the read to the write no other instance may change the file.
+        const auto lock = LockBankFile();
+        if (lock == nullptr)
+            return DeleteResult::failed;
+
+        auto read = Tamber::ReadXmlFile (juce::File (BankFilePath));
+
+        if (read.status == Tamber::XmlFileStatus::cannotRead)
+        {
+            BankReadError = read.error;
+            return DeleteResult::failed;
+        }
+
+        auto& bank = read.document;
+
+        if (bank == nullptr || ! IsBankElement (*bank))
+            return DeleteResult::nothingDeleted;
+
+        auto* program = bank->getChildByAttribute ("ID", juce::String (id));
+
+        if (program == nullptr)
+            return DeleteResult::nothingDeleted;
+
+        bank->removeChildElement (program, true);
+
+        // A delete keeps no backup: the backup holds the bank before the last save or factory
+        // restore, which a delete must not replace.
+        if (! WriteBankFile (*bank))
+            return DeleteResult::failed;
+    }
+
+    LoadProgramBankFromFile();
+
+    if (Programs.isEmpty())
+    {
+        // The bank is never left without a program.
+        RecallInitializedProgram();
+
+        if (SaveProgram (defaultProgramName, false) < 0)
+            return DeleteResult::failed;
+    }
+
+    return DeleteResult::deleted;
 }
 
 void ZelProgramManager::ReloadFactoryBank()

@@ -60,6 +60,20 @@ public:
     // -1 when nothing was written.
     int SaveProgram (const juce::String& name);
 
+    enum class DeleteResult
+    {
+        deleted,          // the program is gone from the file and the list
+        nothingDeleted,   // no such program: no list position, no bank, or no element of its ID
+        failed            // the bank file could not be locked, read or written; it is as it was
+    };
+
+    // Removes the program at list position `index` from the bank file and reloads the list. The
+    // first element of the bank whose "ID" is that program's ID goes (whatever its tag); the
+    // file is written without a backup. A bank left without programs gets one "DEFAULT
+    // PROGRAM" holding the table defaults, to which the parameters are set. Runs on the message
+    // thread like every other program operation, under the bank file's lock.
+    DeleteResult DeleteProgramAtIndex (int index);
+
     // Writes the embedded factory bank over the bank file (the old file goes to the backup) and
     // loads it. The caller recalls a program when it wants one.
     void ReloadFactoryBank();
@@ -117,6 +131,7 @@ public:
     std::atomic<int> ProgramCount { 0 };
 
 private:
+    int SaveProgram (const juce::String& name, bool keepBackup);
     std::unique_ptr<juce::XmlElement> ParseBankFile();
     void ReadProgramsFrom (const juce::XmlElement& bank);
     void UseFactoryProgramsInMemory (const juce::String& why);

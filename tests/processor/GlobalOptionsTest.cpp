@@ -135,3 +135,17 @@ TEST_F (OptionsTest, AnUnreadableBankSurvivesStartUp)
     EXPECT_EQ (kept[0].loadFileAsString(), "<Tamber><Program ID=\"0\" Name=\"Mine\"> broken");
     EXPECT_EQ (processor.getNumPrograms(), 8);
 }
+
+// The editor's switch stores the option; the synthesizer that plays now follows it from the next
+// block on, without waiting for a rebuild.
+TEST_F (ProcessorTest, PhaseResetOptionReachesThePlayingSynthesizerAtTheNextBlock)
+{
+    prepare();
+
+    for (const char* text : { "1", "0" })
+    {
+        processor->SetGlobalOption ("ResetAllPhases", text);
+        render (64);
+        EXPECT_EQ (processor->drumSynth->resetAllPhases, juce::String (text) == "1") << text;
+    }
+}

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace
 {
     namespace Index = Tamber::ParamIndex;
@@ -610,4 +612,105 @@ TEST_F (ProgramManagerTest, WrittenBankMatchesTheGoldenFile)
     ASSERT_TRUE (golden.existsAsFile());
     EXPECT_EQ (bytesOf (bankFile()), bytesOf (golden))
         << "written:\n" << bankFile().loadFileAsString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete
+
+TEST_F (ProgramManagerTest, DeleteRemovesTheProgramRewritesTheFileAndKeepsTheBackup)
+{
+    startWithFactoryBank();
+    ASSERT_TRUE (backupFile().replaceWithText ("the last save's backup"));
+    manager->RecallProgramAtIndex (2);
+    const auto removedName = manager->Programs[2].Name;
+    const auto removedId = manager->Programs[2].ID;
+
+    // What the file must become: the bank as it was, less that one element, in the file layout.
+    auto expected = readBank();
+    ASSERT_NE (expected, nullptr);
+    expected->removeChildElement (expected->getChildByAttribute ("ID", juce::String (removedId)), true);
+
+    EXPECT_EQ (manager->DeleteProgramAtIndex (2), ZelProgramManager::DeleteResult::deleted);
+
+    EXPECT_EQ (bankFile().loadFileAsString(), expected->toString());
+    EXPECT_EQ (backupFile().loadFileAsString(), "the last save's backup");
+    EXPECT_EQ (manager->Programs.size(), 7);
+    EXPECT_EQ (manager->ProgramCount.load(), 7);
+    EXPECT_FALSE (programNames().contains (removedName));
+    EXPECT_EQ (manager->CurrentProgramIndex, 2);  // the program that moved up is now at that place
+}
+
+TEST_F (ProgramManagerTest, DeleteRemovesTheFirstElementOfThatIdWhateverItsTag)
+{
+    writeBank (bankText ("<Program ID=\"1\" Name=\"a\"/>\n<Note ID=\"4\" Name=\"note\"/>\n"
+                         "<Program ID=\"4\" Name=\"b\"/>\n<Program ID=\"4\" Name=\"c\"/>\n"));
+    ASSERT_TRUE (manager->LoadProgramBankFromFile());
+    ASSERT_EQ (programNames(), juce::StringArray ({ "a", "b", "c" }));
+
+    // "b" has ID 4; the first element of ID 4 in the file is the note.
+    EXPECT_EQ (manager->DeleteProgramAtIndex (1), ZelProgramManager::DeleteResult::deleted);
+    EXPECT_EQ (programNames(), juce::StringArray ({ "a", "b", "c" }));
+    EXPECT_EQ (manager->DeleteProgramAtIndex (1), ZelProgramManager::DeleteResult::deleted);
+    EXPECT_EQ (programNames(), juce::StringArray ({ "a", "c" }));
+}
+
+TEST_F (ProgramManagerTest, DeleteThatFindsNothingToRemoveWritesNothing)
+{
+    struct Case { const char* what; juce::String bank; int index; };
+    const Case cases[] = {
+        { "no position",                 bankText ("<Program ID=\"0\" Name=\"a\"/>\n"), -1 },
+        { "past the last position",      bankText ("<Program ID=\"0\" Name=\"a\"/>\n"), 1 },
+        { "foreign root",                bankText ("<Program ID=\"0\" Name=\"a\"/>\n", "Other"), 0 },
+        { "no document",                 "not xml", 0 },
+        { "ID gone from the file",       bankText ("<Program ID=\"7\" Name=\"a\"/>\n"), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The list is loaded from a bank holding ID 0 at position 0; then the file changes.
+        writeBank (bankText ("<Program ID=\"0\" Name=\"a\"/>\n"));
+        ASSERT_TRUE (manager->LoadProgramBankFromFile());
+        writeBank (c.bank);
+        const auto bytes = bytesOf (bankFile());
+
+        EXPECT_EQ (manager->DeleteProgramAtIndex (c.index), ZelProgramManager::DeleteResult::nothingDeleted) << c.what;
+        EXPECT_EQ (bytesOf (bankFile()), bytes) << c.what;
+        EXPECT_FALSE (backupFile().exists()) << c.what;
+    }
+}
+
+TEST_F (ProgramManagerTest, DeletingTheOnlyProgramLeavesADefaultProgramWithoutABackup)
+{
+    writeBank (bankText ("<Program ID=\"5\" Name=\"Only\">\n" + parameterText ("sld_Volume", "0.125") + "</Program>\n"));
+    ASSERT_TRUE (manager->LoadProgramBankFromFile());
+    manager->RecallProgramAtIndex (0);
+    ASSERT_EQ (host->value (Index::Volume), 0.125f);
+    host->notifications.clear();
+
+    EXPECT_EQ (manager->DeleteProgramAtIndex (0), ZelProgramManager::DeleteResult::deleted);
+
+    ASSERT_EQ (manager->Programs.size(), 1);
+    EXPECT_EQ (manager->Programs[0].Name, "DEFAULT PROGRAM");
+    EXPECT_EQ (manager->Programs[0].ID, 0);
+    EXPECT_EQ (host->value (Index::Volume), Tamber::Parameters[Index::Volume].Value);
+    EXPECT_EQ (host->lastNotified (Index::Volume), Tamber::Parameters[Index::Volume].Value);
+    EXPECT_FALSE (backupFile().exists());
+
+    // The new program holds the defaults: recalling it after a change brings them back.
+    host->setQuietly (Index::Volume, 0.9f);
+    manager->RecallProgramAtIndex (0);
+    EXPECT_EQ (host->value (Index::Volume), Tamber::Parameters[Index::Volume].Value);
+}
+
+TEST_F (ProgramManagerTest, DeleteThatCannotWriteReportsFailureAndChangesNothing)
+{
+    startWithFactoryBank();
+    const auto bytes = bytesOf (bankFile());
+    ASSERT_EQ (::chmod (bankFile().getFullPathName().toRawUTF8(), 0444), 0);
+
+    EXPECT_EQ (manager->DeleteProgramAtIndex (0), ZelProgramManager::DeleteResult::failed);
+
+    ASSERT_EQ (::chmod (bankFile().getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (bytesOf (bankFile()), bytes);
+    EXPECT_EQ (manager->Programs.size(), 8);
 }
