@@ -16,7 +16,7 @@ require_tools Xvfb jackd jack_lsp jack_rec xdotool xwininfo
 editor_width=1024; editor_height=512
 pad_x=15; pad_y=112; pad_size=30
 # The recording: the click comes `click_at` seconds into it.
-record_seconds=6; click_at=2.5
+record_seconds=8; click_at=2.5
 
 start_display
 start_jack
