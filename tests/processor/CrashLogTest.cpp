@@ -255,6 +255,14 @@ TEST_F (CrashLogTest, EachCrashSignalIsLoggedIntoAFolderMadeForIt)
     }
 }
 
+TEST_F (CrashLogTest, ALogThatCannotBeWrittenIsSkippedAndTheProcessStillEnds)
+{
+    // A file where the data folder's parent should be: no folder can be made, no log written.
+    std::ofstream (home + "/.config") << "not a folder";
+    EXPECT_EQ (crashChild ("segv"), killedBySigkill);
+    EXPECT_FALSE (std::filesystem::exists (logPath()));
+}
+
 TEST_F (CrashLogTest, ASecondCrashReplacesTheFirstLog)
 {
     ASSERT_EQ (crashChild ("abort"), killedBySigkill);
