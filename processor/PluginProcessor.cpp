@@ -15,7 +15,7 @@ TamberAudioProcessor::TamberAudioProcessor (Nyx_Player::StreamingThread streamin
     : juce::AudioProcessor (makeBuses())
 {
     // Inside the application the crash log is ours to write; a plug-in host keeps its own
-    // handling of fatal signals. No touch platform is built, so never the mobile layout.
+    // handling of fatal signals. (The touch layout is for a mobile system; never true here.)
     if (juce::JUCEApplicationBase::isStandaloneApp())
     {
         isMobileStandalone = juce::SystemStats::getOperatingSystemType() == juce::SystemStats::iOS;
