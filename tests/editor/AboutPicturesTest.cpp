@@ -77,3 +77,19 @@ TEST (AboutPictures, DISABLED_WritesPictures)
     }
     save (page, "small-pads.png", juce::Colour (0xff303036));
 }
+
+#include "EditorFixture.h"
+
+// The editor with the pad board, a lit pad and the logo after a tick, then the about screen.
+TEST_F (EditorTest, DISABLED_WritesEditorPictures)
+{
+    auto& e = openEditor ({ { "AlwaysShowPads", "1" } });
+    e.runTimerTickForTesting();
+    e.smallPads[0]->brightness = 1.0f;
+    e.padBoard->pads[2]->brightness = 1.0f;
+    guitest::savePng (guitest::snapshot (e), picturesFolder().getChildFile ("editor-pads.png"));
+
+    e.ShowAboutScreen();
+    guitest::pumpMessages (400);
+    guitest::savePng (guitest::snapshot (e), picturesFolder().getChildFile ("editor-about.png"));
+}

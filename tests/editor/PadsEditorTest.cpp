@@ -96,6 +96,7 @@ TEST_F (PadsEditorTest, TheBoardLiesBelowTheSkinAndItsPadsPlayThroughTheProcesso
 
     guitest::ScopedOnDesktop onDesktop (e);
     processor->SetGlobalOption ("OctaveShift", "1");   // "Octave Down"
+    processor->SetGlobalOption ("MidiChannel", "5");   // the board sends on the chosen channel
     processor->drumSynth->lastModule = -1;
     auto& bass = *e.padBoard->pads[0];
     guitest::peerClick (e, e.getLocalPoint (&bass, guitest::centreOf (bass)));
