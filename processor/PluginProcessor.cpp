@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "CrashHandler.h"
 #include "PublishedDataFile.h"
 
 juce::AudioProcessor::BusesProperties TamberAudioProcessor::makeBuses()
@@ -13,6 +14,14 @@ juce::AudioProcessor::BusesProperties TamberAudioProcessor::makeBuses()
 TamberAudioProcessor::TamberAudioProcessor (Nyx_Player::StreamingThread streaming)
     : juce::AudioProcessor (makeBuses())
 {
+    // Inside the application the crash log is ours to write; a plug-in host keeps its own
+    // handling of fatal signals. (The touch layout is for a mobile system; never true here.)
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+    {
+        isMobileStandalone = juce::SystemStats::getOperatingSystemType() == juce::SystemStats::iOS;
+        Tamber::InstallCrashHandler();
+    }
+
     dataFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
                  + "/Corvane/Tamber/";
     dataFilePath = dataFolder + "Cymbals.bin";
