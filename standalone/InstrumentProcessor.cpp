@@ -1,7 +1,7 @@
 #include "InstrumentProcessor.h"
 
 #include "PluginProcessor.h"
-#include "StandInEditor.h"
+#include "TamberAudioProcessorEditor.h"
 
 namespace ZelStandalone
 {
@@ -9,7 +9,7 @@ namespace ZelStandalone
     {
         // The processor knows no GUI code; the application gives it its editor.
         auto processor = std::make_unique<TamberAudioProcessor>();
-        processor->SetEditorFactory ([] (TamberAudioProcessor& p) { return new StandInEditor (p); });
+        processor->SetEditorFactory ([] (TamberAudioProcessor& p) { return new TamberAudioProcessorEditor (p); });
         return processor;
     }
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Placeholder for the pad board below the skin, so that the editor's members have a complete type; the real
+// class replaces this file. The editor never constructs it yet.
+class PadKeyboard : public juce::Component
+{
+};
