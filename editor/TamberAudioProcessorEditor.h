@@ -123,5 +123,11 @@ private:
 
     void HandleHelpLink (const juce::String& target);
 
+    // The data-file download (TamberAudioProcessorEditor_Download.cpp): the confirmed start,
+    // the end of a transfer (message thread), and the button that only a missing file needs.
+    void StartDataFileDownload();
+    void DataFileDownloadFinished (const juce::String& result);
+    void HideDownloadButton();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessorEditor)
 };
