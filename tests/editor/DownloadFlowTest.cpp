@@ -171,6 +171,11 @@ TEST_F (DownloadFlowTest, ClosingTheEditorMidTransferLeavesNoFile)
         confirmDownload();
         ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
         ASSERT_TRUE (guitest::pumpUntil ([&] { return DataFileTransfer::TemporaryFileFor (dataFile()).exists(); }));
+        // The overlay covers the skin and shows the mebibytes so far against the whole file.
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "Downloading... 1024 / 175849 KB"; }))
+            << editor->downloader->GetLabel().getText();
+        EXPECT_TRUE (editor->downloader->isVisible());
+        EXPECT_EQ (editor->downloader->GetLabel().getBounds(), juce::Rectangle<int> (112, 226, 800, 60));
     }
     editor.reset();
 
