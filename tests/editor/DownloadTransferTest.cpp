@@ -119,6 +119,17 @@ TEST_F (DownloadTransferTest, NobodyListeningIsUnreachable)
     EXPECT_FALSE (target.exists());
 }
 
+TEST_F (DownloadTransferTest, ADataFolderThatCannotBeMadeIsReportedAtOnce)
+{
+    // A file where the data folder should be.
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    ZelFileDownloader downloader (juce::URL ("http://127.0.0.1:1/"), target, expectedSize);
+    EXPECT_EQ (downloader.StartDownload(), DataFileTransfer::errorUnreachable);
+    EXPECT_FALSE (downloader.IsRunning());
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+}
+
 TEST_F (DownloadTransferTest, TheBuiltInAddressIsHttpsOnTheFixedPath)
 {
     const auto address = Tamber::DataFileAddress::Get().toString (false);
