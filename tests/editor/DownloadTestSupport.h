@@ -17,6 +17,7 @@ struct ZelFileDownloaderTestAccess
     // Tests tick by hand; the real 1000 ms ticks would land in between at random.
     static void stopRealTicks (ZelFileDownloader& d) { d.stopTimer(); }
     static int stallTicks (const ZelFileDownloader& d) { return d.stallTicks.load(); }
+    static void progress (ZelFileDownloader& d, juce::int64 bytes, juce::int64 total) { d.transferProgress (bytes, total); }
 };
 
 namespace downloadtest

@@ -137,6 +137,30 @@ TEST_F (DownloadTransferTest, TheBuiltInAddressIsHttpsOnTheFixedPath)
     EXPECT_TRUE (address.endsWith ("/products/Tamber/files/Cymbals.bin")) << address;
 }
 
+// The label changes at whole mebibytes only (and at 0).
+TEST_F (DownloadTransferTest, ProgressReportsShowWholeMebibytesInKilobytes)
+{
+    ZelFileDownloader downloader (juce::URL ("http://127.0.0.1:1/"), target, expectedSize);
+    const auto& label = downloader.GetLabel();
+
+    struct Case { juce::int64 bytes, total; const char* text; double bar; };
+    const Case cases[] {
+        { 0,       3158073, "Downloading... 0 / 3084 KB",    0.0 },
+        { 1048576, 3158073, "Downloading... 1024 / 3084 KB", 1048576.0 / 3158073.0 },
+        { 1081344, 3158073, "Downloading... 1024 / 3084 KB", 1048576.0 / 3158073.0 }, // no change
+        { 2097152, -1,      "Downloading... 2048 / 0 KB",    0.0 },                   // length unknown
+        { 4194304, 3158073, "Downloading... 4096 / 3084 KB", 1.0 },                   // bar limited
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bytes);
+        ZelFileDownloaderTestAccess::progress (downloader, c.bytes, c.total);
+        guitest::pumpMessages (20);
+        EXPECT_EQ (label.getText(), c.text);
+        EXPECT_DOUBLE_EQ (label.getProgress(), c.bar);
+    }
+}
+
 // Progress moves the text once per mebibyte; the watchdog counts ticks without progress and
 // aborts on the 16th; the abort removes what was written.
 TEST_F (DownloadTransferTest, AStalledTransferIsAbortedOnTheSixteenthSilentTick)
