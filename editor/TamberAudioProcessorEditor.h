@@ -86,7 +86,7 @@ public:
     using juce::Timer::isTimerRunning;
     using juce::Timer::getTimerInterval;
 
-    //==============================================================================================
+    //=======================================================================================
     const int editorWidth = 1024;
     int editorHeight = 512;
     TamberAudioProcessor& audioProcessor;
@@ -131,6 +131,12 @@ private:
     void AnimateLogo (float level);
     void FadeSmallPadFlashes();
     void AdvancePadBoard();
+
+    // The data-file download (TamberAudioProcessorEditor_Download.cpp): the confirmed start,
+    // the end of a transfer (message thread), and the button that only a missing file needs.
+    void StartDataFileDownload();
+    void DataFileDownloadFinished (const juce::String& result);
+    void HideDownloadButton();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessorEditor)
 };

@@ -98,9 +98,7 @@ void TamberAudioProcessorEditor::actionListenerCallback (const juce::String& mes
             return;
 
         if (audioProcessor.CheckDataFile())
-            if (auto* settings = findPage ("SETTINGS"))
-                if (auto* button = pluginUI->getChildComponentByID ("btn_DownloadCymbals", settings, 0))
-                    button->setVisible (false);
+            HideDownloadButton();
 
         // The overlay stays, hidden, until the next download replaces it.
         juce::Desktop::getInstance().getAnimator().fadeOut (downloader.get(), 200);

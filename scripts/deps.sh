@@ -15,6 +15,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # the download tests' TLS servers and certificates (unshare and mount come with the base system)
+  openssl ca-certificates
   # the application's end-to-end test: a window manager, a JACK server and its tools, key and
   # mouse input
   openbox jackd2 xdotool x11-utils

@@ -3,7 +3,9 @@
 # (openbox) and a JACK server (dummy driver). Checks that the window opens centred, that Tamber's
 # outputs are connected in JACK, that a click on the close button, the window manager's close,
 # Ctrl+Q and SIGTERM all quit with exit code 0 and store the settings, that a restart opens at the
-# stored position, and that a second instance runs beside the first.
+# stored position, that a second instance runs beside the first, and that SIGTERM while a dialog
+# is open (the first-start download question: this HOME has no data file) still quits with 0 and
+# stores the settings.
 # Every process this script starts is stopped by its PID; every wait is bounded.
 #   app-end-to-end.sh PATH_TO_TAMBER
 set -u
@@ -16,6 +18,16 @@ work=$(mktemp -d)
 export HOME=$work/home
 mkdir -p "$HOME"
 settings=$HOME/.config/Tamber/Tamber.settings
+# This HOME has no data file. Until scenario 5 the first-start download question counts as
+# answered, so that nothing covers the window: a modal question inside the window blocks the
+# window's own (drawn) close button, which scenario 1 clicks. Scenario 5 starts with it open.
+mkdir -p "$HOME/.config/Corvane/Tamber"
+cat >"$HOME/.config/Corvane/Tamber/Tamber.globals" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="DownloadAlert" val="1"/>
+</PROPERTIES>
+XML
 # A server of our own, so that other JACK servers on the machine are neither used nor disturbed.
 export JACK_DEFAULT_SERVER=tamber-e2e-$$
 pids=()
@@ -172,6 +184,24 @@ kill -0 $first 2>/dev/null || fail "the first instance ended with the second"
 kill -HUP $first
 await_exit $first
 [ "$rc" = 0 ] || fail "SIGHUP: exit code $rc"
+
+# --- 5. SIGTERM while a dialog is open quits and stores ----------------------------------------
+# A fresh data folder: no data file, the download question not yet answered, so the editor opens
+# its modal question right after start. Quitting dismisses it and repeats the request.
+rm -f "$settings"
+rm -rf "$HOME/.config/Corvane"
+start_app
+wait_for 30 has_window $app_pid || fail "no window for the dialog case"
+sleep 2
+kill -TERM $app_pid
+await_exit $app_pid
+[ "$rc" = 0 ] || fail "SIGTERM with the download question open: exit code $rc"
+check_five_keys "SIGTERM with a dialog open"
+# The question was never answered: it was still open when the signal came.
+globals=$HOME/.config/Corvane/Tamber/Tamber.globals
+if [ -f "$globals" ] && grep -q 'name="DownloadAlert" val="1"' "$globals"; then
+  fail "the download question was answered before the SIGTERM"
+fi
 
 if (( failures > 0 )); then
   echo "--- application output"; tail -n 40 "$work/app.log"
