@@ -28,9 +28,9 @@ configure_and_build() {
 CC=clang CXX=clang++ configure_and_build build/asan-clang \
   "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_ASAN=ON -DTAMBER_FUZZ=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
-# The ThreadSanitizer tree builds the skin tests for the few that call widgets from other threads
-# (label "threads"); the whole skin run stays in the other trees.
-configure_and_build build/tsan "engine_tests processor_tests skin_tests cymbals_data" \
+# The ThreadSanitizer tree builds the skin and editor tests for the few that call widgets from
+# other threads (label "threads"); their whole runs stay in the other trees.
+configure_and_build build/tsan "engine_tests processor_tests skin_tests editor_tests cymbals_data" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_TSAN=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
 configure_and_build build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
