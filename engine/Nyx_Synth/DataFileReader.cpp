@@ -146,6 +146,7 @@ namespace Nyx
         if (file == nullptr)
             return LoadResult::cannotOpen;
         std::FILE* f = file.get();
+        const DataFileStamp stamp = DataFileStamp::OfOpenFile (fileno (f));
 
         if (fseeko (f, 0, SEEK_END) != 0)
             return LoadResult::readError;
@@ -209,6 +210,7 @@ namespace Nyx
         }
 
         target.dataFilePath = path;
+        target.stamp = stamp;
         return LoadResult::loaded;
     }
 }

@@ -145,6 +145,38 @@ namespace
     };
 }
 
+namespace
+{
+    // How many of the positions x, x + step, x + 2 step, ... (each formed by adding step to
+    // the one before, as the render does) are certainly below bound, counted from x itself.
+    // Each addition rounds by at most half a unit in the last place; below 2^31 and over at
+    // most maxRun additions that stays far below one step of at least minStep, so leaving
+    // out the last two steps before bound is safe. 0 whenever that reasoning does not hold
+    // (negative or huge positions, steps too small or not a number): the caller then takes
+    // the checked path for the sample.
+    constexpr int32_t maxRun = 4096;
+    constexpr double minStep = 1.0 / 128.0;
+    constexpr double largestPosition = 2147483648.0; // 2^31
+
+    int32_t StepsBelow (double x, double bound, double step) noexcept
+    {
+        if (! (step >= minStep && step < largestPosition) || ! (x >= 0.0))
+            return 0;
+        if (! (bound <= largestPosition))
+        {
+            if (bound != bound) // no bound at all (a sample that does not loop)
+                return maxRun;
+            bound = largestPosition;
+        }
+        if (! (x < bound))
+            return 0;
+        const double q = (bound - x) / step;
+        if (q >= static_cast<double> (maxRun) + 1.0)
+            return maxRun;
+        return std::max (static_cast<int32_t> (q) - 1, 0);
+    }
+}
+
 template <Nyx_Voice::BlockRead read, bool filtered>
 void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
 {
@@ -169,6 +201,8 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
     const int64_t lastWholeFrame = static_cast<int64_t> (chunkFrames) - 1;
     const bool monoFilter = filter.process == &StereoSVF12::CalcMono;
     const FilterOutput filterOutput = OutputOf (filter);
+    // Without an envelope the filter envelope's tick gives its scale and changes nothing.
+    const bool filterEnvFixed = filterEnv.mode == CAHDSRenv::noEnvelopeMode;
 
     double pos = position;
     double chunkPos = chunkPosition;
@@ -182,17 +216,105 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
     const float* dataRight = nullptr;
     const auto pointAtSource = [&]
     {
-        const Nyx::StereoSampleStruct& source = chunked ? playChunk->buffer : *buffers;
-        dataLeft = source.channel1.data();
-        dataRight = stereo ? source.channel2.data() : nullptr;
+        if constexpr (chunked)
+        {
+            dataLeft = playLeft;
+            dataRight = playRight;
+        }
+        else
+        {
+            dataLeft = buffers->channel1.data();
+            dataRight = stereo ? buffers->channel2.data() : nullptr;
+        }
     };
     pointAtSource();
+
+    // The envelope tick of ProcessSample, at the samples where the counter runs out.
+    const auto tickEnvelopes = [&]
+    {
+        untilTick = divider;
+        gain = ampEnv.tick() * modulation;
+        gainPair = Broadcast (gain);
+        filterEnvOut = filterEnvFixed ? filterEnv.scale : filterEnv.tick();
+        limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
+    };
+
+    // The read at position p of a whole part known to lie below the last frame held (or below
+    // the chunk's last frame): no turn, no guard, nothing not loaded.
+    const auto plainRead = [&] (double p) noexcept
+    {
+        const auto i = static_cast<int32_t> (p);
+        const auto f = static_cast<float> (p - i);
+        if constexpr (stereo)
+        {
+            return InterpolatePair (dataLeft, dataRight, i, f);
+        }
+        else
+        {
+            const float a = dataLeft[i];
+            return Broadcast (a + (dataLeft[i + 1] - a) * f);
+        }
+    };
 
     Pair last = Broadcast (0.0f);
     int32_t k = 0;
     bool freed = false;
-    for (; k < numSamples; ++k)
+    while (k < numSamples)
     {
+        // A run of samples for which the checks of the full step below are known to pass:
+        // the voice sounds on, the read needs no turn, guard or zero, and the loop end is not
+        // reached. Only the envelope tick stays; it may end the voice, which ends the run.
+        int32_t run = 0;
+        if (pos < limit)
+        {
+            run = std::min (numSamples - k, StepsBelow (pos, lastFrame, step));
+            if constexpr (chunked)
+                run = std::min (run, StepsBelow (chunkPos, static_cast<double> (lastWholeFrame), step));
+            else
+                run = std::min (run, StepsBelow (pos, static_cast<double> (readLimit), step));
+            run = std::min (run, StepsBelow (pos, loopEnd, step) - 1);
+        }
+
+        if (run > 0)
+        {
+            int32_t end = k + run;
+            for (; k < end; ++k)
+            {
+                if (--untilTick <= 0)
+                {
+                    tickEnvelopes();
+                    // An envelope that has just ended: this sample still sounds, the next
+                    // frees the voice (the full step below sees to it).
+                    if (ampEnv.stage == CAHDSRenv::idle)
+                        end = k + 1;
+                }
+
+                Pair value;
+                if constexpr (chunked)
+                {
+                    value = plainRead (chunkPos);
+                    chunkPos += step;
+                }
+                else
+                {
+                    value = plainRead (pos);
+                }
+                pos += step;
+
+                if constexpr (filtered)
+                {
+                    float left = LeftOf (value), right = RightOf (value);
+                    local.Step (left, right, monoFilter, filterOutput);
+                    value = MakePair (left, right);
+                }
+
+                last = PanAndGain (value, pan, gainPair);
+                AddInto (sums + 2 * k, last);
+            }
+            continue;
+        }
+
+        // The full step, with every check of ProcessSample.
         if (! (pos < limit))
         {
             freed = true;
@@ -200,13 +322,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         }
 
         if (--untilTick <= 0)
-        {
-            untilTick = divider;
-            gain = ampEnv.tick() * modulation;
-            gainPair = Broadcast (gain);
-            filterEnvOut = filterEnv.tick();
-            limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
-        }
+            tickEnvelopes();
 
         Pair value;
         if constexpr (chunked)
@@ -217,17 +333,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
             const auto whole = static_cast<int64_t> (chunkPos);
             if (whole < lastWholeFrame)
             {
-                const auto i = static_cast<int32_t> (whole);
-                const auto f = static_cast<float> (chunkPos - i);
-                if constexpr (stereo)
-                {
-                    value = InterpolatePair (dataLeft, dataRight, i, f);
-                }
-                else
-                {
-                    const float a = dataLeft[i];
-                    value = Broadcast (a + (dataLeft[i + 1] - a) * f);
-                }
+                value = plainRead (chunkPos);
             }
             else
             {
@@ -279,22 +385,9 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         {
             const auto i = static_cast<int32_t> (pos);
             if (i >= readLimit)
-            {
                 value = Broadcast (0.0f); // not loaded yet
-            }
             else
-            {
-                const auto f = static_cast<float> (pos - i);
-                if constexpr (stereo)
-                {
-                    value = InterpolatePair (dataLeft, dataRight, i, f);
-                }
-                else
-                {
-                    const float a = dataLeft[i];
-                    value = Broadcast (a + (dataLeft[i + 1] - a) * f);
-                }
-            }
+                value = plainRead (pos);
         }
         pos += step;
 
@@ -320,6 +413,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
 
         last = PanAndGain (value, pan, gainPair);
         AddInto (sums + 2 * k, last);
+        ++k;
     }
 
     position = pos;
