@@ -124,9 +124,11 @@ void Nyx_Player::Prepare (float sampleRate)
     loaded = false;
     reservedVoice = voiceCount - 1;
 
-    // 4. Waiting requests point into the old voices' buffers: they go first.
+    // 4. Waiting requests point into the old voices' buffers: they go first. The new voices
+    // take over the old ones' chunk storage.
     requestQueue->clear();
-    voices.clear();
+    std::vector<std::unique_ptr<Nyx_Voice>> old;
+    old.swap (voices);
     voices.reserve (voiceCount);
     activeVoices = 0;
     const bool fileKnown = ! data.dataFilePath.empty();
@@ -136,8 +138,11 @@ void Nyx_Player::Prepare (float sampleRate)
         voice->JoinActiveSet (&activeVoices, i);
         if (fileKnown)
             voice->loadingMode = dataLoadingMode;
+        if (static_cast<size_t> (i) < old.size())
+            voice->TakeChunkStorage (*old[static_cast<size_t> (i)]);
         voices.push_back (std::move (voice));
     }
+    old.clear();
     SizeChunkBuffers();
     SetStreamSource (data.dataFilePath, data.scrambled());
 
@@ -230,12 +235,7 @@ void Nyx_Player::RestoreLoadedSet()
     data.zones = asLoaded.zones;
     data.samples = asLoaded.samples;
 
-    // Chunk buffers that no voice has streamed into since they were sized are as a load
-    // would leave them.
-    const bool chunksUntouched = std::all_of (voices.begin(), voices.end(),
-                                              [] (const auto& voice) { return voice->chunksUntouched; });
-    if (! chunksUntouched)
-        SizeChunkBuffers();
+    SizeChunkBuffers();
     ResetCompletions();
 }
 

@@ -31,6 +31,20 @@ namespace
         return floats >= 0 && static_cast<uint64_t> (v.size()) >= static_cast<uint64_t> (floats);
     }
 
+    // count zeros: the storage kept when it has the size, zeroed in one sweep.
+    void zeroFloats (std::vector<float>& v, size_t count)
+    {
+        if (v.size() != count)
+        {
+            v.clear();
+            v.resize (count);
+        }
+        else if (count > 0)
+        {
+            std::memset (v.data(), 0, count * sizeof (float));
+        }
+    }
+
     // A slot's channel comes to hold the first count floats of from (no more than either
     // holds), as a copy would, without copying them.
     void borrowFloats (Nyx::ChunkSlot& slot, int channel, const std::vector<float>& from, size_t count) noexcept
@@ -55,13 +69,34 @@ Nyx_Voice::Nyx_Voice (float sampleRate, Nyx::ChunkRequestQueue* requestQueue)
     chunks[1].buffer.uniqueNumber = first + 1;
 }
 
+void Nyx_Voice::TakeChunkStorage (Nyx_Voice& from) noexcept
+{
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        chunks[i].buffer.channel1 = std::move (from.chunks[i].buffer.channel1);
+        chunks[i].buffer.channel2 = std::move (from.chunks[i].buffer.channel2);
+    }
+    chunksUntouched = false; // whatever they hold; SizeChunkBuffers zeroes them
+}
+
 void Nyx_Voice::SizeChunkBuffers (int32_t frames, bool stereo)
 {
     const size_t floats = static_cast<size_t> (std::max (frames, 0)) + 1;
+    const size_t floats2 = stereo ? floats : 0;
+
+    // Buffers of the right size that nothing has written since they were zeroed are zeros
+    // already: a rebuild that keeps its data set, or a load right after a rebuild, need not
+    // zero several megabytes again.
+    const bool zeroAlready = chunksUntouched
+        && std::all_of (chunks.begin(), chunks.end(), [floats, floats2] (const Nyx::ChunkSlot& slot)
+                        { return slot.buffer.channel1.size() == floats && slot.buffer.channel2.size() == floats2; });
     for (auto& slot : chunks)
     {
-        slot.buffer.channel1.assign (floats, 0.0f);
-        slot.buffer.channel2.assign (stereo ? floats : 0, 0.0f);
+        if (! zeroAlready)
+        {
+            zeroFloats (slot.buffer.channel1, floats);
+            zeroFloats (slot.buffer.channel2, floats2);
+        }
         slot.borrowed[0] = {};
         slot.borrowed[1] = {};
     }

@@ -39,6 +39,10 @@ public:
     // Gives every chunk buffer room for a chunk of frames plus the interpolation guard.
     void SizeChunkBuffers (int32_t frames, bool stereo);
 
+    // Takes over the chunk buffers' storage of a voice being replaced (not their contents), so
+    // a rebuild neither allocates them again nor touches fresh memory. Rebuilding thread.
+    void TakeChunkStorage (Nyx_Voice& from) noexcept;
+
     // Whether a record with these preload buffers can be played by this voice: its frames
     // lie inside the buffers it would read, and its chunks fit the chunk buffers.
     bool CanPlay (const Nyx::SingleSampleStruct& record, const Nyx::StereoSampleStruct& buffers) const noexcept;
