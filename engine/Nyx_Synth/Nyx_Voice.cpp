@@ -76,7 +76,9 @@ void Nyx_Voice::TakeChunkStorage (Nyx_Voice& from) noexcept
         chunks[i].buffer.channel1 = std::move (from.chunks[i].buffer.channel1);
         chunks[i].buffer.channel2 = std::move (from.chunks[i].buffer.channel2);
     }
-    chunksUntouched = false; // whatever they hold; SizeChunkBuffers zeroes them
+    // Zeros still when the old voice never streamed into them; SizeChunkBuffers sees to it
+    // otherwise.
+    chunksUntouched = from.chunksUntouched;
 }
 
 void Nyx_Voice::SizeChunkBuffers (int32_t frames, bool stereo)

@@ -39,8 +39,9 @@ public:
     // Gives every chunk buffer room for a chunk of frames plus the interpolation guard.
     void SizeChunkBuffers (int32_t frames, bool stereo);
 
-    // Takes over the chunk buffers' storage of a voice being replaced (not their contents), so
-    // a rebuild neither allocates them again nor touches fresh memory. Rebuilding thread.
+    // Takes over the chunk buffers of a voice being replaced, so a rebuild neither allocates
+    // them again nor touches fresh memory; SizeChunkBuffers then zeroes them unless they are
+    // zeros already. Rebuilding thread.
     void TakeChunkStorage (Nyx_Voice& from) noexcept;
 
     // Whether a record with these preload buffers can be played by this voice: its frames
