@@ -828,7 +828,7 @@ void Nyx_Player::StreamingQueueFunctionThread()
             break;
 
         if (! ServeNextRequest() && ! ServeNextCompletion())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            streamingPause.Idle (std::chrono::milliseconds (1));
     }
 
     streamingPause.WorkerStopped();
