@@ -3,9 +3,12 @@
 #include "NyxTypes.h"
 #include "SpscQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // How a streamed voice and the sample streaming thread share chunk buffers without either of
 // them waiting, allocating or locking.
@@ -49,7 +52,64 @@ namespace Nyx
             return state.load (std::memory_order_acquire) == Word (ticket, loaded);
         }
 
+        // What one channel of the slot holds. A chunk that is a copy of a sample's preload (or
+        // of its loop-start preload) is not copied: the slot stands for it by pointing at it.
+        // The channel then holds the first length floats of source and its own floats beyond;
+        // the two agree with what a copy would have left, so nothing can tell them apart.
+        // Changed only by the side that owns the slot, like the buffer.
+        struct Borrowed
+        {
+            const float* source = nullptr; // null: the channel holds only its own floats
+            size_t length = 0;
+        };
+
+        // The floats of a channel from its start, contiguous, for reads below readable.
+        // A borrowed channel shorter than readable is copied into its own floats first.
+        const float* Read (int channel, size_t readable) noexcept
+        {
+            Borrowed& b = borrowed[channel];
+            std::vector<float>& own = channel == 0 ? buffer.channel1 : buffer.channel2;
+            if (b.source == nullptr)
+                return own.data();
+            if (b.length >= readable)
+                return b.source;
+            Settle (channel, 0);
+            return own.data();
+        }
+
+        // The float at index of a channel.
+        float At (int channel, size_t index) const noexcept
+        {
+            const Borrowed& b = borrowed[channel];
+            const std::vector<float>& own = channel == 0 ? buffer.channel1 : buffer.channel2;
+            return b.source != nullptr && index < b.length ? b.source[index] : own[index];
+        }
+
+        // The channel now holds source's first length floats (and its earlier floats beyond
+        // them): a copy without copying. Only the earlier borrowed floats beyond length are
+        // copied into the slot's own, so they stay what they were.
+        void Borrow (int channel, const float* source, size_t length) noexcept
+        {
+            Settle (channel, length);
+            borrowed[channel] = { source, length };
+        }
+
+        // Before the slot's own floats from index from on are written or read: the borrowed
+        // floats from there on become its own, and the channel stops borrowing.
+        void Settle (int channel, size_t from) noexcept
+        {
+            Borrowed& b = borrowed[channel];
+            if (b.source == nullptr)
+                return;
+            std::vector<float>& own = channel == 0 ? buffer.channel1 : buffer.channel2;
+            const size_t end = std::min (b.length, own.size());
+            if (from < end)
+                std::memcpy (own.data() + from, b.source + from, (end - from) * sizeof (float));
+            b = {};
+        }
+
         StereoSampleStruct buffer; // sized when the data set is installed, never on the audio thread
+        Borrowed borrowed[2];
         std::atomic<uint64_t> state { Word (0, idle) };
     };
 

@@ -4,21 +4,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace
 {
-    // Reads count floats of one channel starting at frame first into dest; returns how many
-    // arrived (a file that ends early leaves the rest of dest as it was). Positioned reads on a
-    // plain descriptor: one system call for the whole stretch, no stream buffer to fill first.
-    size_t readStretch (int fd, uint64_t channelStart, int32_t first, float* dest, size_t count,
-                        const Nyx::ChunkSource& source) noexcept
+    // Reads count floats of one channel starting at frame first into dest, descrambled, and
+    // tells how many arrived (a file that ends early leaves the rest of dest as it was) and
+    // whether they are all finite. Positioned reads on a plain descriptor: one system call for
+    // the whole stretch, no stream buffer to fill first. Descrambling and the finite test
+    // take one pass over the stretch, 64 bytes a step.
+    struct Stretch
     {
+        size_t got = 0;
+        bool finite = true;
+    };
+
+    Stretch readStretch (int fd, uint64_t channelStart, int32_t first, float* dest, size_t count,
+                         const Nyx::ChunkSource& source) noexcept
+    {
+        Stretch result;
         const uint64_t offset = channelStart + 4u * static_cast<uint64_t> (first);
         if (offset > static_cast<uint64_t> (INT64_MAX))
-            return 0;
+            return result;
 
         auto* bytes = reinterpret_cast<char*> (dest);
         const size_t wanted = count * sizeof (float);
@@ -36,18 +44,10 @@ namespace
             done += static_cast<size_t> (r);
         }
 
-        const size_t got = done / sizeof (float);
-        if (source.scrambled && got > 0 && source.key != nullptr)
-            Nyx::XorWithKey (dest, got * sizeof (float), Nyx::KeyIndexForFrame (first), source.key);
-        return got;
-    }
-
-    bool allFinite (const float* samples, size_t count) noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-            if (! std::isfinite (samples[i]))
-                return false;
-        return true;
+        result.got = done / sizeof (float);
+        const char* key = source.scrambled ? source.key : nullptr;
+        result.finite = Nyx::DescrambleAndCheckFinite (dest, result.got, Nyx::KeyIndexForFrame (first), key);
+        return result;
     }
 
     void silence (std::vector<float>& channel) noexcept
@@ -95,16 +95,21 @@ namespace Nyx
         StereoSampleStruct& buffer = slot.buffer;
         if (count > 0 && first >= 0)
         {
+            // A channel that stands for a preload without a copy keeps, beyond what arrives,
+            // what it stood for.
             const size_t n = std::min (static_cast<size_t> (count), buffer.channel1.size());
-            readStretch (fd, request.dataOffset, first, buffer.channel1.data(), n, source);
-            bool finite = allFinite (buffer.channel1.data(), n);
+            const Stretch left = readStretch (fd, request.dataOffset, first, buffer.channel1.data(), n, source);
+            slot.Settle (0, left.got);
+            // What a short read left is tested as well: it is what the voice would play.
+            bool finite = left.finite && Nyx::AllFinite (buffer.channel1.data() + left.got, n - left.got);
 
             if (request.channels == 2)
             {
                 const uint64_t second = request.dataOffset + 4u * static_cast<uint64_t> (request.frames);
                 const size_t n2 = std::min (static_cast<size_t> (count), buffer.channel2.size());
-                readStretch (fd, second, first, buffer.channel2.data(), n2, source);
-                finite = finite && allFinite (buffer.channel2.data(), n2);
+                const Stretch right = readStretch (fd, second, first, buffer.channel2.data(), n2, source);
+                slot.Settle (1, right.got);
+                finite = finite && right.finite && Nyx::AllFinite (buffer.channel2.data() + right.got, n2 - right.got);
             }
 
             // A damaged or replaced file can hold anything; a NaN or infinity that reached a
@@ -113,6 +118,8 @@ namespace Nyx
             {
                 silence (buffer.channel1);
                 silence (buffer.channel2);
+                slot.borrowed[0] = {};
+                slot.borrowed[1] = {};
             }
         }
 

@@ -81,9 +81,10 @@ namespace
         // One zero guard float past the data for interpolation.
         const size_t bufferFrames = static_cast<size_t> (settings.loadingMode == 1 ? frames : p) + 1;
         const bool stereo = s.channels == 2;
-        buffers.channel1.assign (bufferFrames, 0.0f);
+        // Fresh buffers: resizing zeroes them in one sweep.
+        buffers.channel1.resize (bufferFrames);
         if (stereo)
-            buffers.channel2.assign (bufferFrames, 0.0f);
+            buffers.channel2.resize (bufferFrames);
 
         const size_t count = static_cast<size_t> (p);
         buffers.frameCount = p;
@@ -106,7 +107,7 @@ namespace
         const bool loopStartPreload = settings.loadingMode == 4 && s.wholeInMemory == 0 && s.loopLength > 0;
         if (loopStartPreload)
         {
-            buffers.loopStart1.assign (count, 0.0f);
+            buffers.loopStart1.resize (count);
             if (! readChannel (f, first, s.loopStart, buffers.loopStart1.data(), count, fileSize, scrambled, key))
                 return false;
         }
@@ -117,7 +118,7 @@ namespace
                 return false;
             if (loopStartPreload)
             {
-                buffers.loopStart2.assign (count, 0.0f);
+                buffers.loopStart2.resize (count);
                 if (! readChannel (f, second, s.loopStart, buffers.loopStart2.data(), count, fileSize, scrambled, key))
                     return false;
             }
@@ -146,6 +147,7 @@ namespace Nyx
         if (file == nullptr)
             return LoadResult::cannotOpen;
         std::FILE* f = file.get();
+        const DataFileStamp stamp = DataFileStamp::OfOpenFile (fileno (f));
 
         if (fseeko (f, 0, SEEK_END) != 0)
             return LoadResult::readError;
@@ -209,6 +211,7 @@ namespace Nyx
         }
 
         target.dataFilePath = path;
+        target.stamp = stamp;
         return LoadResult::loaded;
     }
 }

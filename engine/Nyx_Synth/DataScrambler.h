@@ -13,6 +13,13 @@ namespace Nyx
     // stretch that starts at a frame of a channel.
     void XorWithKey (void* bytes, size_t count, size_t keyIndex, const char* key) noexcept;
 
+    // Descrambles count floats (key null: leaves them as they are) and tells whether every
+    // one of them is finite, in one pass over the data.
+    bool DescrambleAndCheckFinite (float* samples, size_t count, size_t keyIndex, const char* key) noexcept;
+
+    // Whether every one of count floats is finite (neither infinite nor not a number).
+    bool AllFinite (const float* samples, size_t count) noexcept;
+
     // Key index of the first byte of a stretch starting at frame of a channel.
     inline size_t KeyIndexForFrame (int64_t frame) noexcept
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFileStamp.h"
 #include "NyxTypes.h"
 
 #include <string>
@@ -18,6 +19,7 @@ namespace Nyx
         std::vector<SingleSampleStruct> samples;
         std::vector<StereoSampleStruct> preloadBuffers; // one per sample record, in record order
         std::string dataFilePath;
+        DataFileStamp stamp; // the file as it was opened for this load
 
         bool scrambled() const noexcept { return header.scrambled > 0; }
     };

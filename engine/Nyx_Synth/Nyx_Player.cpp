@@ -124,9 +124,11 @@ void Nyx_Player::Prepare (float sampleRate)
     loaded = false;
     reservedVoice = voiceCount - 1;
 
-    // 4. Waiting requests point into the old voices' buffers: they go first.
+    // 4. Waiting requests point into the old voices' buffers: they go first. The new voices
+    // take over the old ones' chunk storage.
     requestQueue->clear();
-    voices.clear();
+    std::vector<std::unique_ptr<Nyx_Voice>> old;
+    old.swap (voices);
     voices.reserve (voiceCount);
     activeVoices = 0;
     const bool fileKnown = ! data.dataFilePath.empty();
@@ -136,8 +138,11 @@ void Nyx_Player::Prepare (float sampleRate)
         voice->JoinActiveSet (&activeVoices, i);
         if (fileKnown)
             voice->loadingMode = dataLoadingMode;
+        if (static_cast<size_t> (i) < old.size())
+            voice->TakeChunkStorage (*old[static_cast<size_t> (i)]);
         voices.push_back (std::move (voice));
     }
+    old.clear();
     SizeChunkBuffers();
     SetStreamSource (data.dataFilePath, data.scrambled());
 
@@ -155,7 +160,6 @@ void Nyx_Player::LoadDataFile (const std::string& path)
     AllSoundsOff();
     for (auto& voice : voices)
         voice->loadingMode = loadingMode;
-    SetStreamSource ({}, false);
     ResetUserGlobals();
     loaded = false;
 
@@ -165,11 +169,26 @@ void Nyx_Player::LoadDataFile (const std::string& path)
     settings.preloadSeconds = preloadSeconds;
     settings.key = key;
 
-    Nyx::DataSet staging;
-    if (Nyx::ReadDataFile (path, settings, staging) != Nyx::LoadResult::loaded)
-        return;
+    if (IsUnchangedSinceLoad (path, settings))
+    {
+        // Every rebuild loads the data file again, and a device start rebuilds right after
+        // the processor's own first rebuild: the same file, untouched since it was read, read
+        // the same way, gives the same set, so the set is put back as it was loaded instead.
+        // Nothing in it depends on the engine's rate.
+        RestoreLoadedSet();
+    }
+    else
+    {
+        SetStreamSource ({}, false);
+        Nyx::DataSet staging;
+        if (Nyx::ReadDataFile (path, settings, staging) != Nyx::LoadResult::loaded)
+            return;
 
-    InstallDataSet (std::move (staging));
+        InstallDataSet (std::move (staging));
+        loadedWith = { true, settings.loadingMode, settings.identity, settings.preloadSeconds, {} };
+        std::memcpy (loadedWith.key, key, sizeof (loadedWith.key));
+    }
+
     ApplyHeader();
     SetStreamSource (data.dataFilePath, data.scrambled());
 
@@ -191,8 +210,37 @@ void Nyx_Player::InstallDataSet (Nyx::DataSet&& staging)
     requestQueue->clear();
 
     data = std::move (staging);
+    asLoaded = { data.header, data.zones, data.samples };
     SizeChunkBuffers();
+    ResetCompletions();
+}
 
+bool Nyx_Player::IsUnchangedSinceLoad (const std::string& path, const Nyx::LoadSettings& settings) const noexcept
+{
+    return loadedWith.known && path == data.dataFilePath && settings.loadingMode == loadedWith.loadingMode
+        && settings.identity == loadedWith.identity && settings.preloadSeconds == loadedWith.preloadSeconds
+        && std::memcmp (settings.key, loadedWith.key, sizeof (loadedWith.key)) == 0
+        && Nyx::DataFileStamp::OfPath (path).SameFileAs (data.stamp);
+}
+
+void Nyx_Player::RestoreLoadedSet()
+{
+    for (auto& voice : voices)
+        voice->Free();
+    requestQueue->clear();
+
+    // Playing changes a few fields of the set (user parameters write the header and zones,
+    // release samples lose their loop); the preloads are never written.
+    data.header = asLoaded.header;
+    data.zones = asLoaded.zones;
+    data.samples = asLoaded.samples;
+
+    SizeChunkBuffers();
+    ResetCompletions();
+}
+
+void Nyx_Player::ResetCompletions()
+{
     // Completions and their requests belong to the set they were made for.
     dataLoadingMode = loadingMode;
     preloadQueue->clear();
@@ -780,7 +828,7 @@ void Nyx_Player::StreamingQueueFunctionThread()
             break;
 
         if (! ServeNextRequest() && ! ServeNextCompletion())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            streamingPause.Idle (std::chrono::milliseconds (1));
     }
 
     streamingPause.WorkerStopped();

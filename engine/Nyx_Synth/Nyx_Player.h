@@ -2,6 +2,7 @@
 
 #include "CLfoGen.h"
 #include "ChunkHandOver.h"
+#include "DataFileReader.h"
 #include "DataSet.h"
 #include "NyxModulation.h"
 #include "NyxStringResonance.h"
@@ -193,6 +194,17 @@ private:
     // buffers are sized for the new one and waiting requests are dropped.
     void InstallDataSet (Nyx::DataSet&& staging);
 
+    // Whether the file at path is the one the current set was read from, unchanged since, and
+    // would be read with the same settings.
+    bool IsUnchangedSinceLoad (const std::string& path, const Nyx::LoadSettings& settings) const noexcept;
+
+    // Puts the current set back as its load left it, as installing a fresh read of the same
+    // file would (same conditions as InstallDataSet).
+    void RestoreLoadedSet();
+
+    // In-memory modes: fresh completions for the current set.
+    void ResetCompletions();
+
     // Rebuilding thread, streaming thread paused: chunk buffers for the current set, and
     // what the streaming thread reads from.
     void SizeChunkBuffers();
@@ -223,6 +235,25 @@ private:
 
     // Audio thread: the first start of a sample held only in part asks for the rest.
     void RequestCompletion (Nyx::SingleSampleStruct& record, size_t recordIndex) noexcept;
+
+    // The header and records as the current set's load left them, and the settings it was
+    // read with.
+    struct LoadedRecords
+    {
+        Nyx::HeaderStruct header {};
+        std::vector<Nyx::KeyZoneStruct> zones;
+        std::vector<Nyx::SingleSampleStruct> samples;
+    };
+    LoadedRecords asLoaded;
+    struct LoadedWith
+    {
+        bool known = false;
+        int32_t loadingMode = 0;
+        int32_t identity = 0;
+        float preloadSeconds = 0.0f;
+        char key[Nyx::PublishedDataFile::keyLength + 1] {};
+    };
+    LoadedWith loadedWith;
 
     Nyx::UserParameterInbox userParameterInbox;
     std::unique_ptr<Nyx::ChunkRequestQueue> requestQueue;

@@ -31,11 +31,28 @@ namespace
         return floats >= 0 && static_cast<uint64_t> (v.size()) >= static_cast<uint64_t> (floats);
     }
 
-    void copyFloats (std::vector<float>& to, const std::vector<float>& from, size_t count) noexcept
+    // count zeros: the storage kept when it has the size, zeroed in one sweep.
+    void zeroFloats (std::vector<float>& v, size_t count)
     {
+        if (v.size() != count)
+        {
+            v.clear();
+            v.resize (count);
+        }
+        else if (count > 0)
+        {
+            std::memset (v.data(), 0, count * sizeof (float));
+        }
+    }
+
+    // A slot's channel comes to hold the first count floats of from (no more than either
+    // holds), as a copy would, without copying them.
+    void borrowFloats (Nyx::ChunkSlot& slot, int channel, const std::vector<float>& from, size_t count) noexcept
+    {
+        const std::vector<float>& to = channel == 0 ? slot.buffer.channel1 : slot.buffer.channel2;
         const size_t n = std::min ({ count, to.size(), from.size() });
         if (n > 0)
-            std::memcpy (to.data(), from.data(), n * sizeof (float));
+            slot.Borrow (channel, from.data(), n);
     }
 }
 
@@ -52,14 +69,41 @@ Nyx_Voice::Nyx_Voice (float sampleRate, Nyx::ChunkRequestQueue* requestQueue)
     chunks[1].buffer.uniqueNumber = first + 1;
 }
 
+void Nyx_Voice::TakeChunkStorage (Nyx_Voice& from) noexcept
+{
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        chunks[i].buffer.channel1 = std::move (from.chunks[i].buffer.channel1);
+        chunks[i].buffer.channel2 = std::move (from.chunks[i].buffer.channel2);
+    }
+    // Zeros still when the old voice never streamed into them; SizeChunkBuffers sees to it
+    // otherwise.
+    chunksUntouched = from.chunksUntouched;
+}
+
 void Nyx_Voice::SizeChunkBuffers (int32_t frames, bool stereo)
 {
     const size_t floats = static_cast<size_t> (std::max (frames, 0)) + 1;
+    const size_t floats2 = stereo ? floats : 0;
+
+    // Buffers of the right size that nothing has written since they were zeroed are zeros
+    // already: a rebuild that keeps its data set, or a load right after a rebuild, need not
+    // zero several megabytes again.
+    const bool zeroAlready = chunksUntouched
+        && std::all_of (chunks.begin(), chunks.end(), [floats, floats2] (const Nyx::ChunkSlot& slot)
+                        { return slot.buffer.channel1.size() == floats && slot.buffer.channel2.size() == floats2; });
     for (auto& slot : chunks)
     {
-        slot.buffer.channel1.assign (floats, 0.0f);
-        slot.buffer.channel2.assign (stereo ? floats : 0, 0.0f);
+        if (! zeroAlready)
+        {
+            zeroFloats (slot.buffer.channel1, floats);
+            zeroFloats (slot.buffer.channel2, floats2);
+        }
+        slot.borrowed[0] = {};
+        slot.borrowed[1] = {};
     }
+    playLeft = playRight = nullptr;
+    chunksUntouched = true;
 }
 
 bool Nyx_Voice::CanPlay (const Nyx::SingleSampleStruct& r, const Nyx::StereoSampleStruct& b) const noexcept
@@ -188,6 +232,7 @@ bool Nyx_Voice::Start (Nyx::SingleSampleStruct& r, const Nyx::KeyZoneStruct& z, 
 
 bool Nyx_Voice::StartStream() noexcept
 {
+    chunksUntouched = false;
     streamPosition = 0;
     chunkPosition = 0.0;
 
@@ -209,15 +254,16 @@ bool Nyx_Voice::StartStream() noexcept
         return false;
 
     // Both start as the preload; the first swap plays one and asks for the next chunk in the
-    // other.
+    // other. The chunks stand for the preload where it lies, so starting a voice copies
+    // nothing; the one asked for is written by the streaming thread into its own floats.
     const size_t floats = static_cast<size_t> (buffers->frameCount) + 1;
     for (Nyx::ChunkSlot* slot : { first, second })
     {
         slot->buffer.frameCount = buffers->frameCount;
         slot->buffer.uniqueNumber = buffers->uniqueNumber;
-        copyFloats (slot->buffer.channel1, buffers->channel1, floats);
+        borrowFloats (*slot, 0, buffers->channel1, floats);
         if (record->channels == 2)
-            copyFloats (slot->buffer.channel2, buffers->channel2, floats);
+            borrowFloats (*slot, 1, buffers->channel2, floats);
     }
 
     playChunk = first;
@@ -302,10 +348,11 @@ void Nyx_Voice::TurnChunk() noexcept
 void Nyx_Voice::CopyLoopStartIntoPlayChunk() noexcept
 {
     // The stretch after the loop start is held in memory; the streaming thread continues
-    // from there.
-    copyFloats (playChunk->buffer.channel1, buffers->loopStart1, buffers->loopStart1.size());
+    // from there. Played where it lies.
+    borrowFloats (*playChunk, 0, buffers->loopStart1, buffers->loopStart1.size());
     if (record->channels == 2)
-        copyFloats (playChunk->buffer.channel2, buffers->loopStart2, buffers->loopStart2.size());
+        borrowFloats (*playChunk, 1, buffers->loopStart2, buffers->loopStart2.size());
+    PointAtPlayChunk();
 }
 
 void Nyx_Voice::ControlStep (const Nyx::ControlFrame& m) noexcept
@@ -391,6 +438,7 @@ void Nyx_Voice::SwapChunks() noexcept
     if (loadTarget->Claim())
     {
         std::swap (loadTarget, playChunk);
+        PointAtPlayChunk();
     }
     else
     {
@@ -403,6 +451,14 @@ void Nyx_Voice::SwapChunks() noexcept
 
     streamPosition += buffers->frameCount;
     RequestChunk();
+}
+
+void Nyx_Voice::PointAtPlayChunk() noexcept
+{
+    // Chunk reads stay below the chunk's length (the guard stands in for the frame after it).
+    const auto readable = static_cast<size_t> (std::max (buffers->frameCount, 1));
+    playLeft = playChunk->Read (0, readable);
+    playRight = record->channels == 2 ? playChunk->Read (1, readable) : nullptr;
 }
 
 Nyx::ChunkSlot* Nyx_Voice::SlotOtherThan (const Nyx::ChunkSlot* a, const Nyx::ChunkSlot* b) noexcept
@@ -439,10 +495,9 @@ void Nyx_Voice::AdoptGuard() noexcept
     // chunk loaded before.
     if (loadTarget != nullptr && loadTarget->IsLoaded (loadTicket))
     {
-        const auto& next = loadTarget->buffer;
-        guardLeft = next.channel1[0];
-        if (! next.channel2.empty())
-            guardRight = next.channel2[0];
+        guardLeft = loadTarget->At (0, 0);
+        if (! loadTarget->buffer.channel2.empty())
+            guardRight = loadTarget->At (1, 0);
     }
 }
 
@@ -494,7 +549,7 @@ inline void Nyx_Voice::ReadMonoChunk (float& left, float& right) noexcept
 
     const auto i = static_cast<int32_t> (chunkPosition);
     const auto f = static_cast<float> (chunkPosition - i);
-    const float* d = playChunk->buffer.channel1.data();
+    const float* d = playLeft;
     const float a = d[i];
     float b;
     if (i + 1 >= c)
@@ -523,8 +578,8 @@ inline void Nyx_Voice::ReadStereoChunk (float& left, float& right) noexcept
 
     const auto i = static_cast<int32_t> (chunkPosition);
     const auto f = static_cast<float> (chunkPosition - i);
-    const float* l = playChunk->buffer.channel1.data();
-    const float* r = playChunk->buffer.channel2.data();
+    const float* l = playLeft;
+    const float* r = playRight;
     float bl, br;
     if (i + 1 >= c)
     {

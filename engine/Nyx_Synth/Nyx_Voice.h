@@ -39,6 +39,11 @@ public:
     // Gives every chunk buffer room for a chunk of frames plus the interpolation guard.
     void SizeChunkBuffers (int32_t frames, bool stereo);
 
+    // Takes over the chunk buffers of a voice being replaced, so a rebuild neither allocates
+    // them again nor touches fresh memory; SizeChunkBuffers then zeroes them unless they are
+    // zeros already. Rebuilding thread.
+    void TakeChunkStorage (Nyx_Voice& from) noexcept;
+
     // Whether a record with these preload buffers can be played by this voice: its frames
     // lie inside the buffers it would read, and its chunks fit the chunk buffers.
     bool CanPlay (const Nyx::SingleSampleStruct& record, const Nyx::StereoSampleStruct& buffers) const noexcept;
@@ -119,12 +124,17 @@ public:
     std::array<Nyx::ChunkSlot, 3> chunks;
     Nyx::ChunkSlot* loadTarget = nullptr;
     Nyx::ChunkSlot* playChunk = nullptr;
+    // playChunk's floats where they lie (its own, or the preload it stands for).
+    const float* playLeft = nullptr;
+    const float* playRight = nullptr;
     uint64_t loadTicket = 0;  // ticket of the request for loadTarget
     uint64_t lastTicket = 0;  // the voice's request counter
     int32_t streamPosition = 0; // first frame of the chunk asked for last
     double chunkPosition = 0.0;
     float guardLeft = 0.0f, guardRight = 0.0f; // first frame of the chunk loaded last
     bool streaming = false;
+    // No chunk buffer has been played or streamed into since SizeChunkBuffers.
+    bool chunksUntouched = true;
 
     StereoSVF12 filter;
     CAHDSRenv ampEnv;
@@ -157,6 +167,7 @@ private:
     void RequestChunk() noexcept;
     Nyx::ChunkSlot* SlotOtherThan (const Nyx::ChunkSlot* a, const Nyx::ChunkSlot* b) noexcept;
     void AdoptGuard() noexcept;
+    void PointAtPlayChunk() noexcept;
     void CopyLoopStartIntoPlayChunk() noexcept;
     void ReadFrom (const Nyx::StereoSampleStruct& b) noexcept;
     void AdoptCompletedSample() noexcept;

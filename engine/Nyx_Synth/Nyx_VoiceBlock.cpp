@@ -145,6 +145,38 @@ namespace
     };
 }
 
+namespace
+{
+    // How many of the positions x, x + step, x + 2 step, ... (each formed by adding step to
+    // the one before, as the render does) are certainly below bound, counted from x itself.
+    // Each addition rounds by at most half a unit in the last place; below 2^31 and over at
+    // most maxRun additions that stays far below one step of at least minStep, so leaving
+    // out the last two steps before bound is safe. 0 whenever that reasoning does not hold
+    // (negative or huge positions, steps too small or not a number): the caller then takes
+    // the checked path for the sample.
+    constexpr int32_t maxRun = 4096;
+    constexpr double minStep = 1.0 / 128.0;
+    constexpr double largestPosition = 2147483648.0; // 2^31
+
+    int32_t StepsBelow (double x, double bound, double step) noexcept
+    {
+        if (! (step >= minStep && step < largestPosition) || ! (x >= 0.0))
+            return 0;
+        if (! (bound <= largestPosition))
+        {
+            if (bound != bound) // no bound at all (a sample that does not loop)
+                return maxRun;
+            bound = largestPosition;
+        }
+        if (! (x < bound))
+            return 0;
+        const double q = (bound - x) / step;
+        if (q >= static_cast<double> (maxRun) + 1.0)
+            return maxRun;
+        return std::max (static_cast<int32_t> (q) - 1, 0);
+    }
+}
+
 template <Nyx_Voice::BlockRead read, bool filtered>
 void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
 {
@@ -169,6 +201,8 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
     const int64_t lastWholeFrame = static_cast<int64_t> (chunkFrames) - 1;
     const bool monoFilter = filter.process == &StereoSVF12::CalcMono;
     const FilterOutput filterOutput = OutputOf (filter);
+    // Without an envelope the filter envelope's tick gives its scale and changes nothing.
+    const bool filterEnvFixed = filterEnv.mode == CAHDSRenv::noEnvelopeMode;
 
     double pos = position;
     double chunkPos = chunkPosition;
@@ -182,17 +216,242 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
     const float* dataRight = nullptr;
     const auto pointAtSource = [&]
     {
-        const Nyx::StereoSampleStruct& source = chunked ? playChunk->buffer : *buffers;
-        dataLeft = source.channel1.data();
-        dataRight = stereo ? source.channel2.data() : nullptr;
+        if constexpr (chunked)
+        {
+            dataLeft = playLeft;
+            dataRight = playRight;
+        }
+        else
+        {
+            dataLeft = buffers->channel1.data();
+            dataRight = stereo ? buffers->channel2.data() : nullptr;
+        }
     };
     pointAtSource();
 
+    // The envelope tick of ProcessSample, at the samples where the counter runs out.
+    const auto tickEnvelopes = [&]
+    {
+        untilTick = divider;
+        gain = ampEnv.tick() * modulation;
+        gainPair = Broadcast (gain);
+        filterEnvOut = filterEnvFixed ? filterEnv.scale : filterEnv.tick();
+        limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
+    };
+
+    // The read at position p of a whole part known to lie below the last frame held (or below
+    // the chunk's last frame): no turn, no guard, nothing not loaded.
+    const auto plainRead = [&] (double p) noexcept
+    {
+        const auto i = static_cast<int32_t> (p);
+        const auto f = static_cast<float> (p - i);
+        if constexpr (stereo)
+        {
+            return InterpolatePair (dataLeft, dataRight, i, f);
+        }
+        else
+        {
+            const float a = dataLeft[i];
+            return Broadcast (a + (dataLeft[i + 1] - a) * f);
+        }
+    };
+
     Pair last = Broadcast (0.0f);
+
+#if defined(__SSE2__)
+    // Unfiltered reads go two samples at a time, each lane doing exactly the operations of
+    // the one-sample step: samples j and j + 1 at the current gain, no checks.
+    constexpr bool pairwise = ! filtered;
+    double& readPos = chunked ? chunkPos : pos;
+    const __m128 pan4 = _mm_movelh_ps (pan, pan);
+    const auto renderPair = [&] (int32_t j) __attribute__ ((always_inline))
+    {
+        const double r0 = readPos;
+        const double r1 = r0 + step;
+        readPos = r1 + step;
+        if constexpr (chunked)
+        {
+            pos += step;
+            pos += step;
+        }
+
+        const __m128d both = _mm_unpacklo_pd (_mm_set_sd (r0), _mm_set_sd (r1));
+        const __m128i whole = _mm_cvttpd_epi32 (both);
+        const __m128 f = _mm_cvtpd_ps (_mm_sub_pd (both, _mm_cvtepi32_pd (whole)));
+        const int32_t i0 = _mm_cvtsi128_si32 (whole);
+        const int32_t i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)));
+        const auto two = [] (const float* at) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+
+        __m128 value;
+        if constexpr (stereo)
+        {
+            // [l i, r i, l i+1, r i+1] of each sample, then the two samples side by side.
+            const __m128 a = _mm_unpacklo_ps (two (dataLeft + i0), two (dataRight + i0));
+            const __m128 b = _mm_unpacklo_ps (two (dataLeft + i1), two (dataRight + i1));
+            const __m128 now = _mm_movelh_ps (a, b);
+            const __m128 next = _mm_movehl_ps (b, a);
+            value = _mm_add_ps (now, _mm_mul_ps (_mm_sub_ps (next, now), _mm_unpacklo_ps (f, f)));
+        }
+        else
+        {
+            // [d i0, d i1, d i0+1, d i1+1]: one value per sample, then each on both sides.
+            const __m128 x = _mm_unpacklo_ps (two (dataLeft + i0), two (dataLeft + i1));
+            const __m128 y = _mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (_mm_movehl_ps (x, x), x), f));
+            value = _mm_unpacklo_ps (y, y);
+        }
+
+        const __m128 out = _mm_mul_ps (_mm_mul_ps (value, pan4), _mm_movelh_ps (gainPair, gainPair));
+        float* const at = sums + 2 * j;
+        _mm_storeu_ps (at, _mm_add_ps (_mm_loadu_ps (at), out));
+        last = _mm_movehl_ps (out, out);
+    };
+#else
+    constexpr bool pairwise = false;
+    const auto renderPair = [] (int32_t) {};
+#endif
+
+    // n samples from sample `from` on at the current gain, with none of the checks: the caller
+    // has made sure that none applies.
+    const auto renderPlain = [&] (int32_t from, int32_t n) __attribute__ ((always_inline))
+    {
+        int32_t j = from;
+        const int32_t to = from + n;
+        if constexpr (pairwise)
+            for (; j + 2 <= to; j += 2)
+                renderPair (j);
+        for (; j < to; ++j)
+        {
+            Pair value;
+            if constexpr (chunked)
+            {
+                value = plainRead (chunkPos);
+                chunkPos += step;
+            }
+            else
+            {
+                value = plainRead (pos);
+            }
+            pos += step;
+
+            if constexpr (filtered)
+            {
+                float left = LeftOf (value), right = RightOf (value);
+                local.Step (left, right, monoFilter, filterOutput);
+                value = MakePair (left, right);
+            }
+
+            last = PanAndGain (value, pan, gainPair);
+            AddInto (sums + 2 * j, last);
+        }
+    };
+
     int32_t k = 0;
     bool freed = false;
-    for (; k < numSamples; ++k)
+    while (k < numSamples)
     {
+        // A run of samples for which the checks of the full step below are known to pass:
+        // the voice sounds on, the read needs no turn, guard or zero, and the loop end is not
+        // reached. Only the envelope tick stays; it may end the voice, which ends the run.
+        int32_t run = 0;
+        if (pos < limit && divider >= 1 && untilTick >= 1)
+        {
+            run = std::min (numSamples - k, StepsBelow (pos, lastFrame, step));
+            if constexpr (chunked)
+                run = std::min (run, StepsBelow (chunkPos, static_cast<double> (lastWholeFrame), step));
+            else
+                run = std::min (run, StepsBelow (pos, static_cast<double> (readLimit), step));
+            run = std::min (run, StepsBelow (pos, loopEnd, step) - 1);
+        }
+
+        if (run > 0)
+        {
+            // The samples before the next tick, then from each tick the samples that share
+            // its gain. An envelope that ends at a tick still sounds that sample; the next
+            // frees the voice (the full step below sees to it).
+            int32_t end = k + run;
+            int32_t length = std::min (end - k, untilTick - 1);
+            untilTick -= length;
+            for (;;)
+            {
+                renderPlain (k, length);
+                k += length;
+                if (k >= end)
+                    break;
+                tickEnvelopes();
+                if (ampEnv.stage == CAHDSRenv::idle)
+                    end = k + 1;
+                length = std::min (end - k, divider);
+                untilTick -= length - 1;
+
+                // Whole periods of four samples while the next one is whole too: each period
+                // two pairs, then the next tick.
+                // The tick of each: the filter envelope's output was set by the tick above
+                // when it has no envelope; the limit matters only once the voice ends; the
+                // counter is back where it was after every whole period.
+                if constexpr (pairwise)
+                {
+                    if (length == 4 && end - k >= 8)
+                    {
+                        const int32_t lastPeriod = end - 8;
+                        const auto ended = [&]
+                        {
+                            untilTick = divider;
+                            limit = limitFor (true);
+                            end = k + 1;
+                            length = 1;
+                        };
+
+                        if (ampEnv.mode != CAHDSRenv::noEnvelopeMode && ampEnv.stage == CAHDSRenv::releaseStage)
+                        {
+                            // Most of a cymbal's life: its release, a tick of CAHDSRenv::tick
+                            // written out with the envelope's value in a register.
+                            float value = ampEnv.value;
+                            const float coefficient = ampEnv.releaseCoefficient, offset = ampEnv.releaseOffset;
+                            const float scale = ampEnv.scale;
+                            while (k <= lastPeriod)
+                            {
+                                renderPair (k);
+                                renderPair (k + 2);
+                                k += 4;
+                                value = value * coefficient + offset;
+                                gain = value * scale * modulation;
+                                gainPair = Broadcast (gain);
+                                if (! filterEnvFixed)
+                                    filterEnvOut = filterEnv.tick();
+                                if (value <= 0.0f)
+                                {
+                                    ampEnv.stage = CAHDSRenv::idle;
+                                    ended();
+                                    break;
+                                }
+                            }
+                            ampEnv.value = value;
+                        }
+                        else
+                        {
+                            while (k <= lastPeriod)
+                            {
+                                renderPair (k);
+                                renderPair (k + 2);
+                                k += 4;
+                                gain = ampEnv.tick() * modulation;
+                                gainPair = Broadcast (gain);
+                                if (! filterEnvFixed)
+                                    filterEnvOut = filterEnv.tick();
+                                if (ampEnv.stage == CAHDSRenv::idle)
+                                {
+                                    ended();
+                                    break;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            continue;
+        }
+
+        // The full step, with every check of ProcessSample.
         if (! (pos < limit))
         {
             freed = true;
@@ -200,13 +459,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         }
 
         if (--untilTick <= 0)
-        {
-            untilTick = divider;
-            gain = ampEnv.tick() * modulation;
-            gainPair = Broadcast (gain);
-            filterEnvOut = filterEnv.tick();
-            limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
-        }
+            tickEnvelopes();
 
         Pair value;
         if constexpr (chunked)
@@ -217,17 +470,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
             const auto whole = static_cast<int64_t> (chunkPos);
             if (whole < lastWholeFrame)
             {
-                const auto i = static_cast<int32_t> (whole);
-                const auto f = static_cast<float> (chunkPos - i);
-                if constexpr (stereo)
-                {
-                    value = InterpolatePair (dataLeft, dataRight, i, f);
-                }
-                else
-                {
-                    const float a = dataLeft[i];
-                    value = Broadcast (a + (dataLeft[i + 1] - a) * f);
-                }
+                value = plainRead (chunkPos);
             }
             else
             {
@@ -279,22 +522,9 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         {
             const auto i = static_cast<int32_t> (pos);
             if (i >= readLimit)
-            {
                 value = Broadcast (0.0f); // not loaded yet
-            }
             else
-            {
-                const auto f = static_cast<float> (pos - i);
-                if constexpr (stereo)
-                {
-                    value = InterpolatePair (dataLeft, dataRight, i, f);
-                }
-                else
-                {
-                    const float a = dataLeft[i];
-                    value = Broadcast (a + (dataLeft[i + 1] - a) * f);
-                }
-            }
+                value = plainRead (pos);
         }
         pos += step;
 
@@ -320,6 +550,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
 
         last = PanAndGain (value, pan, gainPair);
         AddInto (sums + 2 * k, last);
+        ++k;
     }
 
     position = pos;

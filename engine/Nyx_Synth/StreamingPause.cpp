@@ -7,6 +7,7 @@ namespace Nyx
         std::unique_lock<std::mutex> lock (mutex);
         ++depth;
         wanted.store (true, std::memory_order_release);
+        changed.notify_all(); // a worker waiting in Idle comes to its checkpoint now
         changed.wait (lock, [this] { return workerParked || ! workerRunning; });
     }
 
@@ -40,6 +41,12 @@ namespace Nyx
         changed.notify_all();
         changed.wait (lock, [this] { return depth == 0 || stopping; });
         workerParked = false;
+    }
+
+    void StreamingPause::Idle (std::chrono::milliseconds period)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait_for (lock, period, [this] { return depth > 0 || stopping; });
     }
 
     void StreamingPause::WorkerStopped()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -22,6 +23,9 @@ namespace Nyx
         // taken at once waits for the new thread to park.
         void WorkerStarting();
         void Checkpoint();
+        // The worker's wait when it has nothing to do: period, or less when a pause is wanted
+        // (so a rebuild waits for no sleep to run out) or the worker is stopped.
+        void Idle (std::chrono::milliseconds period);
         void WorkerStopped();
 
         // Releases a parked worker for good, so that it can see its run flag and end.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace nyxtest;
 
@@ -298,21 +299,24 @@ TEST_F (NyxDataFile, WholeSampleModeReadsEverySampleWhole)
 TEST (NyxScrambling, EachByteTakesTheKeyCharacterAtItsIndexWithinTheChannel)
 {
     const char* key = Nyx::PublishedDataFile::key;
+    // Lengths around the wide steps, at an address that is not a multiple of 16 as well.
     for (size_t start = 0; start < 16; ++start)
-        for (size_t length : { 0u, 1u, 5u, 16u, 17u, 40u, 77u })
-        {
-            std::vector<uint8_t> bytes (length);
-            for (size_t i = 0; i < length; ++i)
-                bytes[i] = static_cast<uint8_t> (i * 37 + 11);
-            const auto original = bytes;
+        for (size_t length : { 0u, 1u, 5u, 16u, 17u, 40u, 77u, 64u, 130u, 1001u })
+            for (size_t misalign : { 0u, 3u })
+            {
+                std::vector<uint8_t> storage (length + misalign);
+                uint8_t* bytes = storage.data() + misalign;
+                for (size_t i = 0; i < length; ++i)
+                    bytes[i] = static_cast<uint8_t> (i * 37 + 11);
+                const auto original = storage;
 
-            Nyx::XorWithKey (bytes.data(), length, start, key);
-            for (size_t i = 0; i < length; ++i)
-                ASSERT_EQ (bytes[i], original[i] ^ static_cast<uint8_t> (key[(start + i) % 16])) << start << " " << i;
+                Nyx::XorWithKey (bytes, length, start, key);
+                for (size_t i = 0; i < length; ++i)
+                    ASSERT_EQ (bytes[i], original[i + misalign] ^ static_cast<uint8_t> (key[(start + i) % 16])) << start << " " << i;
 
-            Nyx::XorWithKey (bytes.data(), length, start, key);
-            ASSERT_EQ (bytes, original); // the same XOR undoes it
-        }
+                Nyx::XorWithKey (bytes, length, start, key);
+                ASSERT_EQ (storage, original); // the same XOR undoes it
+            }
 
     EXPECT_EQ (Nyx::KeyIndexForFrame (37), 4u);
     EXPECT_EQ (Nyx::KeyIndexForFrame (4), 0u);
@@ -328,4 +332,32 @@ TEST (NyxDataFileWriter, RefusesARecordThatDoesNotMatchItsData)
     content = SmallSet();
     content.samples[monoShort].record.channels = 2; // no second channel given
     EXPECT_FALSE (Nyx::DataFileWriter::Write (folder.file ("x.bin"), content, Nyx::PublishedDataFile::key));
+}
+
+TEST (NyxScrambling, DescramblingTellsWhetherEveryFloatIsFinite)
+{
+    // A value that is not finite in the wide steps, in the 16-byte steps and in the last
+    // floats, in data that is scrambled and data that is not.
+    const char* key = Nyx::PublishedDataFile::key;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const size_t count = 16 + 8 + 3;
+    for (const bool scrambled : { false, true })
+        for (const int at : { -1, 0, 15, 17, 23, 26 })
+            for (const float bad : { inf, -inf, nan })
+            {
+                SCOPED_TRACE (testing::Message() << (scrambled ? "scrambled" : "plain") << ", at " << at << ": " << bad);
+                std::vector<float> plain (count);
+                for (size_t i = 0; i < count; ++i)
+                    plain[i] = i % 2 == 0 ? 1.0e37f * (float) i : -1.5f / (float) (i + 1);
+                if (at >= 0)
+                    plain[static_cast<size_t> (at)] = bad;
+
+                auto data = plain;
+                if (scrambled)
+                    Nyx::XorWithKey (data.data(), count * sizeof (float), 8, key);
+                EXPECT_EQ (Nyx::DescrambleAndCheckFinite (data.data(), count, 8, scrambled ? key : nullptr), at < 0);
+                EXPECT_EQ (std::memcmp (data.data(), plain.data(), count * sizeof (float)), 0);
+                EXPECT_EQ (Nyx::AllFinite (plain.data(), count), at < 0);
+            }
 }

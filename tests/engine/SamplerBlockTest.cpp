@@ -97,7 +97,10 @@ namespace
         for (size_t k = 0; k < 7; ++k)
             h.userSlots[k] = { slots[k].zone, Nyx::FourCharCode (slots[k].code), {} };
 
-        c.zones = { Zone (30, 49, 0, 1), Zone (50, 69, 2, 2), Zone (70, 89, 1, 3), Zone (90, 110, 3, 0), Zone (111, 127, 0, 7) };
+        // Keys 60..69 and 119..127 play unfiltered with an envelope, the renderer's quickest
+        // path (the product's cymbals), streamed and held whole, mono and stereo.
+        c.zones = { Zone (30, 49, 0, 1), Zone (50, 59, 2, 2), Zone (70, 89, 1, 3), Zone (90, 110, 3, 0), Zone (111, 118, 0, 7),
+                    Zone (60, 69, 0, 0), Zone (119, 127, 2, 0) };
         c.zones[3].coarseTune = 5.0f;
 
         c.samples = {
