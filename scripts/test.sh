@@ -23,9 +23,10 @@ configure_and_build() {
 
 # The sanitizer trees build only what their tests run. The AddressSanitizer tree is built with
 # clang, so that it also builds the libFuzzer targets of the readers of outside input; it also
-# runs the skin toolkit's tests under Xvfb, since the skin host must destroy its widgets cleanly.
+# runs the skin toolkit's and the editor's tests under Xvfb, since the skin host and the editor
+# must destroy their widgets cleanly.
 CC=clang CXX=clang++ configure_and_build build/asan-clang \
-  "engine_tests processor_tests skin_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html" \
+  "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_ASAN=ON -DTAMBER_FUZZ=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
 # The ThreadSanitizer tree builds the skin tests for the few that call widgets from other threads
 # (label "threads"); the whole skin run stays in the other trees.
@@ -37,9 +38,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and bounded fuzzing"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan-clang -j "$JOBS" -LE gui
 
-echo "== Skin toolkit under AddressSanitizer + UndefinedBehaviorSanitizer, on a virtual display"
+echo "== Skin toolkit and editor under AddressSanitizer + UndefinedBehaviorSanitizer, on a virtual display"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan-clang -R '^skin_tests$'
+  ctest --test-dir build/asan-clang -R '^(skin|editor)_tests$'
 
 echo "== ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
