@@ -119,7 +119,7 @@ void TamberAudioProcessor::EditorClosed (juce::ActionListener& editor)
 
 float TamberAudioProcessor::GetMeterLevel() const noexcept
 {
-    return masterChain != nullptr ? masterChain->masterLevel->meterLevel.load (std::memory_order_relaxed) : 0.0f;
+    return publishedMeterLevel.load (std::memory_order_relaxed);
 }
 
 void TamberAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)

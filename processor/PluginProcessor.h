@@ -225,5 +225,8 @@ private:
     ProgramChangeHandOver programChanges { [this] (int program) { SelectProgram (program); } };
     EditorFactory editorFactory;
 
+    // The output meter as of the last render call, owned here so that it outlives every chain.
+    std::atomic<float> publishedMeterLevel { 0.0f };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessor)
 };

@@ -78,6 +78,10 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int mapped = buildBusMap (busMap, maxMappedChannels);
     RenderSamples (buffer, busMap, mapped);
     programChanges.noteRendered (buffer.getNumSamples());
+
+    // The editor reads the meter from here: the chain it came from is replaced by a rebuild.
+    publishedMeterLevel.store (masterChain->masterLevel->meterLevel.load (std::memory_order_relaxed),
+                               std::memory_order_relaxed);
 }
 
 void TamberAudioProcessor::applyPendingChanges() noexcept

@@ -17,6 +17,8 @@ namespace
     class DownloadFlowTest : public EditorTest
     {
     protected:
+        DownloadFlowTest() { downloadQuestionAnswered = false; }
+
         void TearDown() override
         {
             EditorTest::TearDown();

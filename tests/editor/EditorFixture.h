@@ -39,9 +39,13 @@ protected:
         processor = std::make_unique<TamberAudioProcessor>();
     }
 
-    // Stores the global options, then builds the editor on the processor.
+    // Stores the global options, then builds the editor on the processor. The data folder has no
+    // cymbal data file, so a first start would open the modal download question over the skin;
+    // unless a test is about that question, it counts as answered.
     TamberAudioProcessorEditor& openEditor (const std::map<juce::String, juce::String>& options = {})
     {
+        if (downloadQuestionAnswered && options.count ("DownloadAlert") == 0)
+            processor->SetGlobalOption ("DownloadAlert", "1");
         for (const auto& [key, value] : options)
             processor->SetGlobalOption (key, value);
         editor = std::make_unique<TamberAudioProcessorEditor> (*processor);
@@ -70,4 +74,5 @@ protected:
 
     std::unique_ptr<TamberAudioProcessor> processor;
     std::unique_ptr<TamberAudioProcessorEditor> editor;
+    bool downloadQuestionAnswered = true;
 };

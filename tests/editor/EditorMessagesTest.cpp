@@ -133,6 +133,7 @@ TEST_F (EditorTest, ProgramChangedSelectsTheCurrentProgramOrShowsEmptyProgramPas
 
 TEST_F (EditorTest, TheDownloadQuestionIsAskedOnceWhateverTheAnswer)
 {
+    downloadQuestionAnswered = false;
     auto& e = openEditor();
     guitest::ScopedOnDesktop onDesktop (e);
 

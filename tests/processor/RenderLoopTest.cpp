@@ -222,6 +222,24 @@ TEST_F (ProcessorTest, NotesBecomeSound)
             ASSERT_TRUE (std::isfinite (hit.getSample (c, i)));
 }
 
+// The meter the editor's logo follows belongs to the processor: it shows the last rendered block
+// and survives a rebuild of the engine, which replaces the chain that measured it.
+TEST_F (ProcessorTest, TheMeterShowsTheLastBlockAndOutlivesARebuild)
+{
+    prepare();
+    EXPECT_EQ (processor->GetMeterLevel(), 0.0f);
+
+    render (4410, { noteOn (1, 36, 127) });
+    const float level = processor->GetMeterLevel();
+    EXPECT_GT (level, 0.05f);
+
+    processor->ResetDSP (48000.0f);
+    EXPECT_EQ (processor->GetMeterLevel(), level);
+
+    render (44100 * 3);
+    EXPECT_LT (processor->GetMeterLevel(), level);
+}
+
 // The render call never allocates, frees or locks, whatever the block holds.
 TEST_F (ProcessorTest, RenderingIsRealTimeSafe)
 {
