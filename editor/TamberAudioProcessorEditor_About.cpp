@@ -62,9 +62,16 @@ void TamberAudioProcessorEditor::AnimateLogo (float level)
     if (logo == nullptr)
         return;
 
-    logo->rotationStep = level * 0.05f;
     const float red = juce::jlimit (0.35f, 1.0f, level);
     const float blue = juce::jlimit (0.35f, 0.5f, std::sin (2.0f * level));
-    logo->glowColour = juce::Colour::fromFloatRGBA (red, 0.35f, blue, 1.0f);
-    logo->repaint();
+    const auto glow = juce::Colour::fromFloatRGBA (red, 0.35f, blue, 1.0f);
+    const float step = level * 0.05f;
+
+    // At silence nothing about the logo changes from tick to tick: no repaint, so an idle
+    // editor costs next to nothing. A turning cog moves every tick.
+    const bool changed = step > 0.0f || glow != logo->glowColour || step != logo->rotationStep;
+    logo->rotationStep = step;
+    logo->glowColour = glow;
+    if (changed)
+        logo->repaint();
 }

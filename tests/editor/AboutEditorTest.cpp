@@ -130,3 +130,39 @@ TEST_F (EditorTest, AHiddenAboutScreenIsNotRepaintedButAShownOneMoves)
     EXPECT_EQ (sprite.x, hidden);
     EXPECT_GT (screen.tick, tick);
 }
+
+// An idle editor must cost next to nothing: at silence the logo is left alone, while a turning
+// cog is drawn again on every tick. A probe over the logo counts the logo's repaints.
+TEST_F (EditorTest, ASilentLogoIsNotRedrawnButATurningOneIs)
+{
+    struct PaintProbe : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    auto& e = openEditor();
+    guitest::ScopedOnDesktop onDesktop (e);
+    PaintProbe probe;
+    probe.setInterceptsMouseClicks (false, false);
+    probe.setBounds (e.logo->getLocalBounds());
+    e.logo->addAndMakeVisible (probe);
+
+    guitest::pumpMessages (200);
+    probe.paints = 0;
+    guitest::pumpMessages (500);   // about fifteen ticks of the editor's timer
+    EXPECT_EQ (probe.paints, 0);
+
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails (44100.0, 512);
+    processor->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+    processor->processBlock (buffer, midi);
+    ASSERT_GT (processor->GetMeterLevel(), 0.0f);
+
+    guitest::pumpMessages (500);
+    EXPECT_GT (probe.paints, 3);
+    e.logo->removeChildComponent (&probe);
+}
