@@ -207,6 +207,8 @@ namespace
         const float increment = rows.carrierIncrement[j];
         float* phases = rows.carrierPhases + j;
         float q = c.carrierPhase;
+        // Unrolled: the loop's own counting and branching otherwise cost as much as the sums.
+#pragma GCC unroll 8
         for (int k = 0; k < COversampledOsc::oversampling; ++k)
         {
             q += increment;
@@ -235,6 +237,7 @@ namespace
     {
         const int slot = position & 7;
         __m128 sum = _mm_setzero_ps();
+#pragma GCC unroll 8
         for (int k = 0; k < COversampledOsc::oversampling; ++k)
             sum = _mm_add_ps (sum, Triangle (_mm_load_ps (r.carrierPhases[k] + slot)));
         _mm_store_ps (r.carrierOut + (position & ringMask), _mm_mul_ps (sum, outputScale));
@@ -579,7 +582,10 @@ namespace
             v[5] = _mm_movelh_ps (t0, t1);  // percussion lane
             v[4] = _mm_movehl_ps (t1, t0);  // drum 4
 
+            // Unrolled so that v, the pans and the sums stay in registers instead of being
+            // indexed through the stack six times per four frames.
             __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
+#pragma GCC unroll 6
             for (int k = 0; k < 6; ++k)
             {
                 const int m = k == 0 ? DrumBlockModules::percussionIndex : k - 1;
