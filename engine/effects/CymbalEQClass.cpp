@@ -128,7 +128,20 @@ void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbal
             // The high-pass outputs of samples base - 1 .. end - 2.
             float* l = left + base - 1;
             float* r = right + base - 1;
-            for (int k = 0; k < end - base; ++k)
+            // Four samples at a time: the same product and sum per sample, in its own lane.
+            const int count = end - base;
+            const __m128 vol4 = _mm_set1_ps (vol);
+            int k = 0;
+            for (; k + 4 <= count; k += 4)
+            {
+                const __m128 pairs01 = _mm_load_ps (highPassOut + 2 * k);
+                const __m128 pairs23 = _mm_load_ps (highPassOut + 2 * k + 4);
+                const __m128 hpLeft = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
+                const __m128 hpRight = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
+                _mm_storeu_ps (l + k, _mm_add_ps (_mm_loadu_ps (l + k), _mm_mul_ps (hpLeft, vol4)));
+                _mm_storeu_ps (r + k, _mm_add_ps (_mm_loadu_ps (r + k), _mm_mul_ps (hpRight, vol4)));
+            }
+            for (; k < count; ++k)
             {
                 l[k] += highPassOut[2 * k] * vol;
                 r[k] += highPassOut[2 * k + 1] * vol;
