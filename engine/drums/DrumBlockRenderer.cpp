@@ -345,6 +345,7 @@ namespace
         LaneGroup a = groupA, b = groupB;
         const LaneRows rows = LaneRowsOf (in);
 
+#pragma GCC unroll 2
         for (int i = 0; i < count; ++i)
         {
             const __m128 xA = _mm_load_ps (rows.voiceOut[i]), xB = _mm_load_ps (rows.voiceOut[i] + 4);
