@@ -76,8 +76,9 @@ namespace Screenshots
                             {
                                 editor.pluginUI->setCurrentTabByName ("MAIN");
                                 editor.ShowAboutScreen();
-                                // Its text comes in with the ticks of the editor's timer.
-                                for (int tick = 0; tick < ZelAnimatedAboutScreen::lastTick; ++tick)
+                                // A few seconds into its animation: the hexagons spread, the text
+                                // box still up (it goes at textBoxTicks).
+                                for (int tick = 0; tick < ZelAnimatedAboutScreen::textBoxTicks / 8; ++tick)
                                     editor.runTimerTickForTesting();
                                 Settle (ZelAnimatedAboutScreen::fadeMilliseconds + 300);
                             },

@@ -3,7 +3,7 @@
 //   tamber-screenshots OUT_DIR [PAGE ...]
 //
 // Without names every picture is written: each page of the skin ("main.png", "settings.png",
-// "help.png" on the manual, "device-settings.png"), the main page with the pad board
+// "help.png" on the manual), the device settings ("device-settings.png"), the main page with the pad board
 // ("main-pad-board.png"), the help page on the licence ("help-eula.png"), the about screen
 // ("about.png") and the dialog in each mode ("dialog-message.png", "dialog-timed-message.png",
 // "dialog-error.png", "dialog-question.png", "dialog-busy.png"). A name may be a page ("MAIN")
@@ -15,6 +15,7 @@
 #include "PageShots.h"
 #include "PluginProcessor.h"
 #include "SkinFonts.h"
+#include "SkinPlatform.h"
 #include "TamberAudioProcessorEditor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -81,6 +82,7 @@ namespace
 
         const bool everything = pages.isEmpty();
         const juce::String padBoardShot = "main-pad-board";
+        const juce::String deviceShot = "device-settings";
         int failures = 0;
         {
             TamberAudioProcessorEditor editor (processor);
@@ -89,6 +91,7 @@ namespace
 
             juce::StringArray known (pageNames);
             known.add (padBoardShot);
+            known.add (deviceShot);
             for (const auto& scene : scenes)
                 known.add (BaseName (scene.fileName));
 
@@ -119,6 +122,18 @@ namespace
                 failures += WritePng (Screenshots::RenderPage (editor, "MAIN"), outDir.getChildFile (padBoardShot + ".png")) ? 0 : 1;
             }
             processor.SetGlobalOption ("AlwaysShowPads", "0");
+        }
+
+        if (everything || pages.contains (deviceShot))
+        {
+            // The device settings page belongs to the application (a plug-in's host has its
+            // own), so the skin builds it only for an editor made as the application's.
+            Tamber::SetRunningStandaloneForTesting (true);
+            {
+                TamberAudioProcessorEditor editor (processor);
+                failures += WritePng (Screenshots::RenderPage (editor, "DEVICE SETTINGS"), outDir.getChildFile (deviceShot + ".png")) ? 0 : 1;
+            }
+            Tamber::SetRunningStandaloneForTesting (std::nullopt);
         }
         return failures == 0 ? 0 : 1;
     }
