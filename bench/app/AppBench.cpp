@@ -24,6 +24,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -61,6 +64,31 @@ namespace
             if (line.rfind (key + ":", 0) == 0)
                 return std::strtol (line.c_str() + key.size() + 1, nullptr, 10);
         return -1;
+    }
+
+    // CPU ticks (user + system) of each thread of this process, by thread id, with its name.
+    std::map<std::string, std::pair<std::string, long long>> ThreadTicks()
+    {
+        std::map<std::string, std::pair<std::string, long long>> ticks;
+        for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+        {
+            std::ifstream statFile (task.path() / "stat");
+            std::string stat ((std::istreambuf_iterator<char> (statFile)), {});
+            const auto close = stat.rfind (')');
+            const auto open = stat.find ('(');
+            if (close == std::string::npos || open == std::string::npos)
+                continue;
+            std::istringstream fields (stat.substr (close + 2));
+            std::string field;
+            long long utime = 0, stime = 0;
+            for (int i = 3; i <= 15 && fields >> field; ++i)
+            {
+                if (i == 14) utime = std::atoll (field.c_str());
+                if (i == 15) stime = std::atoll (field.c_str());
+            }
+            ticks[task.path().filename().string()] = { stat.substr (open + 1, close - open - 1), utime + stime };
+        }
+        return ticks;
     }
 
     // A throw-away HOME holding only the published data file, as after the installer ran.
@@ -186,13 +214,16 @@ namespace
 
             if (idleSeconds > 0.0)
             {
-                guitest::pumpMessages (1000);  // settle: first paints, page fades
+                // Settle: first paints, page fades, and the one-time read of the data file that
+                // warms the disk cache (a thread of its own), which is start-up work, not idle.
+                guitest::pumpMessages (3000);
 
                 // The application's own loop, which sleeps until something is due.
                 const auto wallStart = std::chrono::steady_clock::now();
                 const double processStart = CpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
                 const double messageStart = CpuSeconds (CLOCK_THREAD_CPUTIME_ID);
                 const long long renderStart = device->renderCpuNs;
+                const auto ticksStart = ThreadTicks();
 
                 juce::Timer::callAfterDelay ((int) (idleSeconds * 1000.0),
                                              [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
@@ -207,6 +238,15 @@ namespace
                              "(message_thread %.2f, render_thread %.2f, other_threads %.2f)\n",
                              wall, 100.0 * total / wall, 100.0 * message / wall, 100.0 * render / wall,
                              100.0 * (total - message - render) / wall);
+                // Each thread's share, to find where the time goes (tick resolution: 1/100 s).
+                const double ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
+                for (const auto& [tid, entry] : ThreadTicks())
+                {
+                    const auto before = ticksStart.find (tid);
+                    const long long spent = entry.second - (before != ticksStart.end() ? before->second.second : 0);
+                    std::printf ("  thread %s (%s): %.2f %%\n", tid.c_str(), entry.first.c_str(),
+                                 100.0 * (double) spent / ticksPerSecond / wall);
+                }
                 std::printf ("memory: VmRSS %ld kB, VmHWM %ld kB, data file %lld kB\n",
                              StatusKb ("VmRSS"), StatusKb ("VmHWM"),
                              (long long) std::filesystem::file_size (TAMBER_BINARY_DIR "/Cymbals.bin") / 1024);
