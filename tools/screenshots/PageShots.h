@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <vector>
+
 class TamberAudioProcessorEditor;
 
 namespace Screenshots
@@ -15,4 +18,20 @@ namespace Screenshots
 
     // "DEVICE SETTINGS" -> "device-settings.png".
     juce::String FileNameForPage (const juce::String& pageName);
+
+    // A picture beyond the plain pages: a page with something open over it or loaded into it.
+    // `show` brings the editor there (page chosen, overlay opened, animations settled); `hide`
+    // puts it back, so that the next picture starts from the plain editor.
+    struct Scene
+    {
+        juce::String fileName;   // "about.png"
+        std::function<void (TamberAudioProcessorEditor&)> show;
+        std::function<void (TamberAudioProcessorEditor&)> hide;
+    };
+
+    // The help page on the licence, the about screen and the dialog in each of its modes.
+    std::vector<Scene> OverlayScenes();
+
+    // The editor with that scene shown, at scale 1.
+    juce::Image RenderScene (TamberAudioProcessorEditor& editor, const Scene& scene);
 }
