@@ -119,7 +119,7 @@ namespace
     }
 
 #ifdef TAMBER_TORTURE_SANITIZED
-    constexpr double timeBudgetSeconds = 25.0;
+    constexpr double timeBudgetSeconds = 20.0;
 #else
     constexpr double timeBudgetSeconds = 1.0e9;
 #endif
