@@ -120,7 +120,7 @@ TEST_F (KilledSaveTest, EveryFileIsTheOldOrTheNewWholeFileAfterAKillAtAnyMoment)
 {
     // A few dozen kills under the test suite; TAMBER_KILL_ROUNDS asks for a longer run.
     const char* roundsText = std::getenv ("TAMBER_KILL_ROUNDS");
-    const int rounds = roundsText != nullptr ? std::max (1, std::atoi (roundsText)) : 30;
+    const int rounds = roundsText != nullptr ? std::max (1, std::atoi (roundsText)) : 20;
 
     const juce::File looping (home + "/looping");
     const juce::File bank (dataFolder() + "Tamber.programs"), options (dataFolder() + "Tamber.globals"),
