@@ -30,7 +30,7 @@ namespace
     // The settings file lies where the application keeps it, beside the bank and options.
     juce::File settingsFileIn (const std::string& dataFolder) { return juce::File (dataFolder + "Tamber.settings"); }
 
-    void markVersion (juce::PropertiesFile& file, juce::int64 version)
+    void markVersion (juce::PropertySet& file, juce::int64 version)
     {
         file.setValue ("SaveVersion", version);
         file.setValue ("SaveBody", bodyFor (version));

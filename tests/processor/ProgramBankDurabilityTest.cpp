@@ -221,7 +221,7 @@ TEST_F (FullDiskTest, SavesOnAFullDiskFailWithoutLosingAProgram)
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         settings.setValue ("filterState", state.toBase64Encoding());
-        settings.saveIfNeeded();
+        const bool settingsSaved = settings.saveIfNeeded();
         for (const auto* file : { &processor->globalOptions->getFile(), &settings.getFile() })
         {
             const auto stored = Tamber::ParseXmlFile (*file);
@@ -230,9 +230,14 @@ TEST_F (FullDiskTest, SavesOnAFullDiskFailWithoutLosingAProgram)
         }
         SafePropertiesFile reread (settings.getFile(), 3000);
         EXPECT_EQ (reread.reload(), Tamber::XmlFileStatus::parsed);
-        juce::MemoryBlock storedState;
-        EXPECT_TRUE (storedState.fromBase64Encoding (reread.getValue ("filterState")));
-        EXPECT_GT (storedState.getSize(), 8u);
+        // Its state is there once a save found room, and then whole.
+        const auto storedText = reread.getValue ("filterState");
+        if (settingsSaved || storedText.isNotEmpty())
+        {
+            juce::MemoryBlock storedState;
+            EXPECT_TRUE (storedState.fromBase64Encoding (storedText));
+            EXPECT_EQ (storedState, state);
+        }
     }
 
     EXPECT_GT (saved.size(), 1) << "no save found room: the file system is too small for the test";
