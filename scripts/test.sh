@@ -26,7 +26,7 @@ configure_and_build() {
 # runs the skin toolkit's and the editor's tests under Xvfb, since the skin host and the editor
 # must destroy their widgets cleanly.
 CC=clang CXX=clang++ configure_and_build build/asan-clang \
-  "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html" \
+  "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html fuzz_skin fuzz_storedblock" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_ASAN=ON -DTAMBER_FUZZ=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
 # The ThreadSanitizer tree builds the skin and editor tests for the few that call widgets from
 # other threads (label "threads"); their whole runs stay in the other trees.

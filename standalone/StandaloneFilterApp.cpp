@@ -2,6 +2,7 @@
 
 #include "InstrumentProcessor.h"
 #include "QuitSignals.h"
+#include "SafeFileWriter.h"
 #include "SkinFonts.h"
 
 namespace ZelStandalone
@@ -38,6 +39,10 @@ namespace ZelStandalone
     std::unique_ptr<SafePropertiesFile> StandaloneFilterApp::openSettings (const juce::String& applicationName)
     {
         const auto options = settingsOptions (applicationName);
+        // A save cut off by a kill or a crash leaves its temporary file beside the settings; as
+        // for the bank and the options, the next start clears it.
+        const auto file = options.getDefaultFile();
+        Tamber::RemoveStaleTemporaryFiles (file.getParentDirectory(), file.getFileName());
         auto settings = std::make_unique<SafePropertiesFile> (options.getDefaultFile(), options.millisecondsBeforeSaving);
         settings->reload();
         return settings;

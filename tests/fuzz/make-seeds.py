@@ -210,9 +210,64 @@ def options_seeds():
         yield name, text
 
 
+# ---- skin ------------------------------------------------------------------------------------
+SKIN_TYPES = ["Group", "ImgKnob", "ImgButton", "SquareButton", "SingleImgButton", "ImgSlider", "Slider",
+              "CustomSlider", "CustomKnob", "ComboBox", "CustomComboBox", "ToggleButton", "RadioButton",
+              "TextButton", "Label", "PadXY", "NeedleVuMeter", "Keyboard", "HtmlView", "TableList",
+              "ImgSlideSelector", "TextField", "TextEditor", "vuMeter", "ImgAnimation", "SlideMenu",
+              "RockerSwitch", "LED"]
+
+
+def skin(panels, product='Name="Tamber" Code="VLNX" Width="1024" Height="512"'):
+    return XML_HEAD + "<Product %s><MainWindow>%s</MainWindow></Product>\n" % (product, panels)
+
+
+def skin_parameter(n, kind, inner=""):
+    return ('<Parameter ID="p_%d" Label="L%d" Type="%s" PosX="%d" PosY="%d" Width="60" Height="40" '
+            'Min="0" Max="10" Step="1" Default="2"><%s Text="T" Item="a;b" Color="0xFF808080"%s/></Parameter>'
+            % (n, n, kind, 10 + (n % 8) * 70, 10 + (n // 8) * 50, kind, inner))
+
+
+def skin_seeds():
+    yield "product-skin", (HERE.parents[1] / "resources" / "embedded" / "Tamber.xml").read_bytes()
+    yield "every-type", skin('<Panel ID="pnl_Main" Name="MAIN" Color="0xFF202020">' + "".join(
+        skin_parameter(n, kind) for n, kind in enumerate(SKIN_TYPES)) + "</Panel>")
+    yield "pages-and-restrictions", skin(
+        '<Panel ID="a" Name="ONE" Background="background.png">' + skin_parameter(0, "CustomKnob")
+        + '</Panel><Panel ID="b" Name="TWO" SpecialFunction="AudioMidiSettings" WithCloseButton="True">'
+        '<Parameter ID="x" Type="Label" Width="50" Height="20"><Restriction HideIf="Linux"/></Parameter>'
+        '</Panel>')
+    yield "odd-sizes", skin('<Panel ID="a" Name="A">' + skin_parameter(0, "Slider").replace(
+        'Width="60"', 'Width="-5"') + skin_parameter(1, "Keyboard").replace('Height="40"', 'Height="99999"')
+        + "</Panel>", product='Name="" Code="" Width="0" Height="-1"')
+    yield "not-a-skin", "<Product><MainWindow><Panel"
+    for name, text in dtd_seeds("Product", '<Product Width="100" Height="100"><MainWindow>'
+                                           '<Panel ID="a" Name="&a;"/></MainWindow></Product>'):
+        yield name, text
+
+
+# ---- the settings file's text form of the processor state ----------------------------------
+def stored_block(data):
+    """The framework's text form of a memory block: the byte count, ".", six bits a character."""
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    bits = "".join(format(b, "08b")[::-1] for b in data)
+    bits += "0" * (-len(bits) % 6)
+    return "%d.%s" % (len(data), "".join(alphabet[int(bits[i:i + 6][::-1], 2)] for i in range(0, len(bits), 6)))
+
+
+def storedblock_seeds():
+    yield "state", stored_block(state_block(state_program(0, PARAMS_A)))
+    yield "magic", stored_block(b"VC2!")
+    yield "count-too-large", "4000." + stored_block(b"abc").split(".", 1)[1]
+    yield "count-overflows", "4294967297.AAAA"
+    yield "spaces-and-lines", " 3.AA\nA A"
+    yield "outside-alphabet", "6.AB,-/:;<=>?@[]^_`CD"
+
+
 def main():
     for name, seeds in (("datafile", datafile_seeds), ("bank", bank_seeds),
-                        ("state", state_seeds), ("options", options_seeds)):
+                        ("state", state_seeds), ("options", options_seeds),
+                        ("skin", skin_seeds), ("storedblock", storedblock_seeds)):
         folder = CORPUS / name
         folder.mkdir(parents=True, exist_ok=True)
         for seed_name, content in seeds():

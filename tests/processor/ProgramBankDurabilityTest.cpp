@@ -1,11 +1,12 @@
 // The user's programs survive what the file system and other programs do to the bank: a full
-// disk, a write cut off by a kill, a bank this user cannot read, a bank reached through a
+// disk (which the options and settings files survive too), a write cut off by a kill, a bank this user cannot read, a bank reached through a
 // symbolic link or protected against writing, and two instances saving at the same time.
 #include "ProcessorFixture.h"
 
 #include "EmbeddedResources.h"
 #include "OutsideXml.h"
 #include "SafeFileWriter.h"
+#include "SafePropertiesFile.h"
 #include "support/HelperProcess.h"
 #include "support/RealtimeCheck.h"
 
@@ -46,7 +47,8 @@ namespace
         for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
             if (Tamber::IsTemporaryFileName (f.getFileName(), "Tamber.programs")
                 || Tamber::IsTemporaryFileName (f.getFileName(), "Tamber.programs.bak")
-                || Tamber::IsTemporaryFileName (f.getFileName(), "Tamber.globals"))
+                || Tamber::IsTemporaryFileName (f.getFileName(), "Tamber.globals")
+                || Tamber::IsTemporaryFileName (f.getFileName(), "Tamber.settings"))
                 found.add (f.getFileName());
         return found;
     }
@@ -179,6 +181,9 @@ TEST_F (FullDiskTest, SavesOnAFullDiskFailWithoutLosingAProgram)
     ASSERT_GE (manager.SaveProgram ("Mine"), 0);
     processor->SetGlobalOption ("MidiChannel", "5");
     ASSERT_TRUE (processor->globalOptions->saveIfNeeded());
+    SafePropertiesFile settings (juce::File (dataFolder() + "Tamber.settings"), 3000);
+    settings.setValue ("windowX", 10);
+    ASSERT_TRUE (settings.saveIfNeeded());
 
     const long bankSize = (long) bank.getSize();
     juce::StringArray saved { "Mine" };
@@ -209,15 +214,71 @@ TEST_F (FullDiskTest, SavesOnAFullDiskFailWithoutLosingAProgram)
         }
         EXPECT_EQ (temporaryFiles (juce::File (dataFolder())), juce::StringArray());
 
-        // The options file never becomes a cut-off one either.
+        // The options file and the application's settings file, with the processor state it
+        // keeps, never become cut-off ones either.
         processor->SetGlobalOption ("OctaveShift", juce::String (free % 3));
         processor->globalOptions->saveIfNeeded();
-        const auto stored = Tamber::ParseXmlFile (processor->globalOptions->getFile());
-        ASSERT_NE (stored, nullptr);
-        EXPECT_TRUE (stored->hasTagName ("PROPERTIES"));
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        settings.setValue ("filterState", state.toBase64Encoding());
+        const bool settingsSaved = settings.saveIfNeeded();
+        for (const auto* file : { &processor->globalOptions->getFile(), &settings.getFile() })
+        {
+            const auto stored = Tamber::ParseXmlFile (*file);
+            ASSERT_NE (stored, nullptr) << file->getFileName();
+            EXPECT_TRUE (stored->hasTagName ("PROPERTIES"));
+        }
+        SafePropertiesFile reread (settings.getFile(), 3000);
+        EXPECT_EQ (reread.reload(), Tamber::XmlFileStatus::parsed);
+        // Its state is there once a save found room, and then whole.
+        const auto storedText = reread.getValue ("filterState");
+        if (settingsSaved || storedText.isNotEmpty())
+        {
+            juce::MemoryBlock storedState;
+            EXPECT_TRUE (storedState.fromBase64Encoding (storedText));
+            EXPECT_EQ (storedState, state);
+        }
     }
 
     EXPECT_GT (saved.size(), 1) << "no save found room: the file system is too small for the test";
+}
+
+// A data folder that turns read-only (a real one: as root a folder's permissions stop nothing):
+// every save fails and says so, every file stays as it was, and the next start reads them.
+TEST_F (FullDiskTest, OnAReadOnlyDataFolderEverySaveFailsAndEveryFileStaysAsItWas)
+{
+    processor = std::make_unique<TamberAudioProcessor>();
+    auto& manager = *processor->programManager;
+    ASSERT_GE (manager.SaveProgram ("Mine"), 0);
+    processor->SetGlobalOption ("MidiChannel", "5");
+    ASSERT_TRUE (processor->globalOptions->saveIfNeeded());
+    SafePropertiesFile settings (juce::File (dataFolder() + "Tamber.settings"), 3000);
+    settings.setValue ("windowX", 10);
+    ASSERT_TRUE (settings.saveIfNeeded());
+
+    const juce::File files[] = { juce::File (manager.BankFilePath), juce::File (manager.BankFilePath + ".bak"),
+                                 processor->globalOptions->getFile(), settings.getFile() };
+    std::vector<juce::MemoryBlock> before;
+    for (const auto& f : files)
+        before.push_back (bytesOf (f));
+
+    ASSERT_EQ (::mount ("tmpfs", dataFolder().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+    EXPECT_EQ (manager.SaveProgram ("Lost"), -1);
+    processor->changeProgramName (0, "Lost");
+    processor->SetGlobalOption ("MidiChannel", "9");
+    EXPECT_FALSE (processor->globalOptions->saveIfNeeded());
+    EXPECT_TRUE (processor->globalOptions->needsToBeSaved());
+    settings.setValue ("windowX", 20);
+    EXPECT_FALSE (settings.saveIfNeeded());
+    processor.reset(); // its last write of the options fails the same way
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (bytesOf (files[i]), before[i]) << files[i].getFileName();
+
+    processor = std::make_unique<TamberAudioProcessor>();
+    EXPECT_EQ (processor->midiChannel.load(), 5);
+    EXPECT_TRUE (programNames (files[0]).contains ("Mine"));
 }
 
 TEST_F (BankDurabilityTest, ASymbolicLinkToTheBankStaysALink)

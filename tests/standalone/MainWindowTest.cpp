@@ -191,3 +191,19 @@ TEST_F (MainWindowTest, SettingsFileIsReadSafelyAndRoundTrips)
     EXPECT_EQ (reopened->getIntValue ("windowX"), 123);
     EXPECT_EQ (reopened->getValue ("audioSetup"), "<DEVICESETUP deviceType=\"JACK\"/>");
 }
+
+// A save killed halfway leaves its temporary file; the next start removes it, but not one that
+// another instance may be writing right now.
+TEST_F (MainWindowTest, OpeningTheSettingsClearsWhatAKilledSaveLeft)
+{
+    const auto file = ZelStandalone::StandaloneFilterApp::settingsOptions ("Tamber").getDefaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto stale = file.getSiblingFile (".Tamber.settings.tamber-tmp-1f-2-3a");
+    const auto current = file.getSiblingFile (".Tamber.settings.tamber-tmp-2a-1-ff");
+    ASSERT_TRUE (stale.replaceWithText ("<PROPERTIES><VALUE name=") && current.replaceWithText ("<PROPERTIES>"));
+    ASSERT_TRUE (stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+
+    const auto settings = ZelStandalone::StandaloneFilterApp::openSettings ("Tamber");
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (current.exists());
+}
