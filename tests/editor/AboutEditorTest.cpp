@@ -6,6 +6,26 @@
 
 #include <regex>
 
+namespace
+{
+    // Prepares the processor as a device would and renders a block that starts with a loud kick,
+    // so the output meter the logo follows is well above silence.
+    void RenderALoudBlock (TamberAudioProcessor& processor, int blocks = 1)
+    {
+        processor.disableNonMainBuses();
+        processor.setRateAndBufferSizeDetails (44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+        for (int i = 0; i < blocks; ++i)
+        {
+            processor.processBlock (buffer, midi);
+            midi.clear();
+        }
+    }
+}
+
 TEST_F (EditorTest, TheLogoSitsTopRightOnTheFirstPageAndGlowsWithTheOutput)
 {
     auto& e = openEditor();
@@ -21,17 +41,7 @@ TEST_F (EditorTest, TheLogoSitsTopRightOnTheFirstPageAndGlowsWithTheOutput)
     EXPECT_EQ (e.logo->rotationStep, 0.0f);
 
     // A loud block: the colour and the turn follow the meter.
-    processor->disableNonMainBuses();
-    processor->setRateAndBufferSizeDetails (44100.0, 512);
-    processor->prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 512);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
-    for (int i = 0; i < 4; ++i)
-    {
-        processor->processBlock (buffer, midi);
-        midi.clear();
-    }
+    RenderALoudBlock (*processor, 4);
     const float level = processor->GetMeterLevel();
     ASSERT_GT (level, 0.1f);
     e.runTimerTickForTesting();
@@ -153,13 +163,7 @@ TEST_F (EditorTest, ASilentLogoIsNotRedrawnButATurningOneIs)
     guitest::pumpMessages (500);   // about fifteen ticks of the editor's timer
     EXPECT_EQ (probe.paints, 0);
 
-    processor->disableNonMainBuses();
-    processor->setRateAndBufferSizeDetails (44100.0, 512);
-    processor->prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 512);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
-    processor->processBlock (buffer, midi);
+    RenderALoudBlock (*processor);
     ASSERT_GT (processor->GetMeterLevel(), 0.0f);
 
     guitest::pumpMessages (500);
