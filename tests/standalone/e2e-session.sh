@@ -1,8 +1,9 @@
 # Sourced by the end-to-end scripts that run the application on their own virtual display and
 # JACK server. Every process started here is stopped by its PID at exit; every wait is bounded.
 # Sets: work (a throw-away folder, removed at exit), HOME, DISPLAY, JACK_DEFAULT_SERVER,
-# data_folder; offers start_display, start_jack, start_app, wait_for, await_exit, window_of,
-# editor_origin, seed_first_start, fail and finish.
+# data_folder; offers require_tools, start_display, start_window_manager, start_jack, start_app,
+# wait_for, await_exit, window_of, has_window, geometry_of, editor_origin, seed_first_start,
+# pass, fail and finish.
 
 work=$(mktemp -d)
 export HOME=$work/home
@@ -10,6 +11,7 @@ mkdir -p "$HOME"
 data_folder=$HOME/.config/Corvane/Tamber
 # A server of our own, so that other JACK servers on the machine are neither used nor disturbed.
 export JACK_DEFAULT_SERVER=tamber-e2e-$$
+# No session manager and no outside X authority: a window manager talks to our display only.
 unset SESSION_MANAGER XAUTHORITY
 pids=()
 failures=0
@@ -53,6 +55,25 @@ start_display() {
   wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=:$(head -n1 "$work/display")
 }
+
+# openbox on the display, with a second try if the first start does not come up: on a loaded
+# machine the first can be slow. Without a window manager it prints both logs and ends the script.
+start_window_manager() {
+  local attempt wm_pid
+  for attempt in 1 2; do
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    pids+=($wm_pid)
+    wait_for 20 wm_running && return 0
+    kill "$wm_pid" 2>/dev/null
+  done
+  echo "openbox did not start on $DISPLAY"
+  echo "--- openbox log"; cat "$work/openbox.log"
+  echo "--- Xvfb log"; cat "$work/xvfb.log"
+  xdpyinfo >/dev/null 2>&1 && echo "(the display answers)" || echo "(the display does not answer)"
+  exit 1
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
 
 start_jack() {
   jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
@@ -100,6 +121,8 @@ editor_origin() {
 }
 
 # Waits (at most 20 s, then kills it) for the process to end and sets rc to its exit status.
+# It polls instead of running a watchdog in a subshell: a subshell stopped by a signal would run
+# the script's exit trap and tear everything down.
 await_exit() {
   local pid=$1 i
   for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
