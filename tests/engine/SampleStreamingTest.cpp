@@ -339,34 +339,17 @@ TEST (SampleStreaming, DenseCymbalPatternNeitherAllocatesNorLocksOnTheAudioThrea
     zone.ampEnvMode = 0;
     zone.ampRelease = 0.05f;
     content.zones = { zone };
-    RandomSource random (3);
-    for (int s = 0; s < 8; ++s)
-    {
-        auto sample = Sample (1 + s % 2, 3000, 1000.0f, [&] (int, int) { return static_cast<float> (random.next() % 1000) / 2000.0f; });
-        sample.record.roundRobinGroup = s < 4 ? 1 : 0;
-        sample.record.exclusiveGroup = s % 3;
-        content.samples.push_back (sample);
-    }
+    AddNoiseSamples (content, [] (int s, Nyx::SingleSampleStruct& record) { record.exclusiveGroup = s % 3; });
     p.player.preloadSeconds = 0.02f;
     p.Load (content, 1000.0f);
 
-    rtcheck::reset();
+    ExpectDensePatternRealtimeSafe (p.player, [&] (int block)
     {
-        rtcheck::ScopedRealtime realtime;
-        for (int block = 0; block < 300; ++block)
-        {
-            const int note = 36 + block % 24;
-            p.player.NoteOn (note, 20 + block % 100);
-            if (block % 3 == 0)
-                p.player.NoteOff (note - 5, 64);
-            for (int i = 0; i < 32; ++i)
-            {
-                float l = 0.0f, r = 0.0f;
-                p.player.ProcessSample (l, r);
-            }
-        }
-    }
-    EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();
+        const int note = 36 + block % 24;
+        p.player.NoteOn (note, 20 + block % 100);
+        if (block % 3 == 0)
+            p.player.NoteOff (note - 5, 64);
+    });
 }
 
 // Meant for the ThreadSanitizer build: the real streaming thread serves requests while a

@@ -1,6 +1,8 @@
 #include "SampleVoiceFixture.h"
 
 #include "PublishedDataFile.h"
+#include "RandomSource.h"
+#include "support/RealtimeCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -105,5 +107,36 @@ namespace voicetest
     {
         const float c = std::clamp (0.55f * sum, -1.0f, 1.0f);
         return 1.5f * c - 0.5f * c * c * c;
+    }
+
+    void AddNoiseSamples (Nyx::DataFileContent& content,
+                          const std::function<void (int index, Nyx::SingleSampleStruct& record)>& mark)
+    {
+        RandomSource random (3);
+        for (int s = 0; s < 8; ++s)
+        {
+            auto sample = Sample (1 + s % 2, 3000, 1000.0f, [&] (int, int) { return static_cast<float> (random.next() % 1000) / 2000.0f; });
+            sample.record.roundRobinGroup = s < 4 ? 1 : 0;
+            mark (s, sample.record);
+            content.samples.push_back (sample);
+        }
+    }
+
+    void ExpectDensePatternRealtimeSafe (Nyx_Player& player, const std::function<void (int block)>& events)
+    {
+        rtcheck::reset();
+        {
+            rtcheck::ScopedRealtime realtime;
+            for (int block = 0; block < 300; ++block)
+            {
+                events (block);
+                for (int i = 0; i < 32; ++i)
+                {
+                    float l = 0.0f, r = 0.0f;
+                    player.ProcessSample (l, r);
+                }
+            }
+        }
+        EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();
     }
 }

@@ -51,6 +51,15 @@ namespace voicetest
         bool serveAfterEachSample = true;
     };
 
+    // Eight samples of seeded noise, 3000 frames at 1 kHz, mono and stereo in turn, all keys;
+    // the first four share round-robin group 1. `mark (index, record)` adds what a test needs.
+    void AddNoiseSamples (Nyx::DataFileContent& content,
+                          const std::function<void (int index, Nyx::SingleSampleStruct& record)>& mark);
+
+    // A dense pattern under the real-time check: 300 blocks of 32 output samples, each after
+    // `events (block)`; expects that none of it allocated, locked or waited.
+    void ExpectDensePatternRealtimeSafe (Nyx_Player& player, const std::function<void (int block)>& events);
+
     // The engine's soft clip of a voice sum, for expected outputs.
     float SoftClip (float sum);
 }

@@ -4,7 +4,6 @@
 // rates, and the audio thread's rules over a cymbal pattern with controllers.
 #include "SampleVoiceFixture.h"
 
-#include "RandomSource.h"
 #include "support/RealtimeCheck.h"
 
 #include <gtest/gtest.h>
@@ -420,39 +419,22 @@ TEST (SamplerRealtime, ControllersPedalAndBendOverACymbalPatternNeitherAllocateN
     zone.ampRelease = 0.05f;
     zone.filterType = 1;
     content.zones = { zone };
-    RandomSource random (3);
-    for (int s = 0; s < 8; ++s)
-    {
-        auto sample = Sample (1 + s % 2, 3000, 1000.0f, [&] (int, int) { return static_cast<float> (random.next() % 1000) / 2000.0f; });
-        sample.record.roundRobinGroup = s < 4 ? 1 : 0;
-        sample.record.trigger = s == 6 ? 1 : s == 7 ? 2 : 0;
-        content.samples.push_back (sample);
-    }
+    AddNoiseSamples (content, [] (int s, Nyx::SingleSampleStruct& record) { record.trigger = s == 6 ? 1 : s == 7 ? 2 : 0; });
     p.player.preloadSeconds = 0.02f;
     p.Load (content, 1000.0f);
 
-    rtcheck::reset();
+    ExpectDensePatternRealtimeSafe (p.player, [&] (int block)
     {
-        rtcheck::ScopedRealtime realtime;
-        for (int block = 0; block < 300; ++block)
-        {
-            const int note = 36 + block % 24;
-            p.player.HandleMidiMessage (0x99, note, 20 + block % 100);
-            if (block % 3 == 0)
-                p.player.HandleMidiMessage (0x89, note - 5, 64);
-            p.player.HandleMidiMessage (0xB9, 1, block % 128);
-            p.player.HandleMidiMessage (0xB9, 11, 127 - block % 128);
-            p.player.HandleMidiMessage (0xD9, (block * 7) % 128, 0);
-            p.player.HandleMidiMessage (0xE9, block % 128, (block / 3) % 128);
-            if (block % 16 == 0)
-                p.player.HandleMidiMessage (0xB9, 64, block % 32 == 0 ? 127 : 0);
-            p.player.setUserParameter (block % 2, static_cast<float> (block % 10) / 10.0f);
-            for (int i = 0; i < 32; ++i)
-            {
-                float l = 0.0f, r = 0.0f;
-                p.player.ProcessSample (l, r);
-            }
-        }
-    }
-    EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();
+        const int note = 36 + block % 24;
+        p.player.HandleMidiMessage (0x99, note, 20 + block % 100);
+        if (block % 3 == 0)
+            p.player.HandleMidiMessage (0x89, note - 5, 64);
+        p.player.HandleMidiMessage (0xB9, 1, block % 128);
+        p.player.HandleMidiMessage (0xB9, 11, 127 - block % 128);
+        p.player.HandleMidiMessage (0xD9, (block * 7) % 128, 0);
+        p.player.HandleMidiMessage (0xE9, block % 128, (block / 3) % 128);
+        if (block % 16 == 0)
+            p.player.HandleMidiMessage (0xB9, 64, block % 32 == 0 ? 127 : 0);
+        p.player.setUserParameter (block % 2, static_cast<float> (block % 10) / 10.0f);
+    });
 }
