@@ -4,12 +4,11 @@
 // makes them, and records every change notification in the order it arrived.
 
 #include "TamberParameters.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/InertProcessor.h"
 
 #include <vector>
 
-class TestParameterHost : public juce::AudioProcessor,
+class TestParameterHost : public InertProcessor,
                           private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -53,21 +52,6 @@ public:
     std::vector<Notification> notifications;
 
     const juce::String getName() const override { return "TestParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     void parameterValueChanged (int index, float v) override { notifications.push_back ({ index, v }); }

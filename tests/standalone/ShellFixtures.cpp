@@ -8,7 +8,7 @@
 namespace shelltest
 {
     StubProcessor::StubProcessor (int inputs, int outputs)
-        : juce::AudioProcessor ([&]
+        : InertProcessor ([&]
           {
               BusesProperties buses;
               if (inputs > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandalonePluginHolder.h"
+#include "support/InertProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,27 +20,16 @@ namespace shelltest
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkblue); }
     };
 
-    class StubProcessor : public juce::AudioProcessor
+    class StubProcessor : public InertProcessor
     {
     public:
         explicit StubProcessor (int inputs, int outputs = 2);
 
         const juce::String getName() const override { return "Stub"; }
         void prepareToPlay (double, int) override { ++prepareCount; }
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
         bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
         juce::AudioProcessorEditor* createEditor() override { return new SizedEditor (*this, 1024, 512); }
         bool hasEditor() const override { return true; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         int prepareCount = 0;
     };
