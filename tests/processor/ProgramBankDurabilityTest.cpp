@@ -145,6 +145,7 @@ protected:
     void TearDown() override
     {
         processor.reset();
+        settings.reset();
         if (mounted)
             ::umount2 (dataFolder().c_str(), MNT_DETACH);
         TempHomeTest::TearDown();
@@ -169,21 +170,29 @@ protected:
         ::close (fd);
     }
 
+    // A processor that has saved a program of its own ("Mine"), a MIDI channel of 5 in the
+    // options file and a window position in the application's settings file.
+    void saveOneOfEachFile()
+    {
+        processor = std::make_unique<TamberAudioProcessor>();
+        ASSERT_GE (processor->programManager->SaveProgram ("Mine"), 0);
+        processor->SetGlobalOption ("MidiChannel", "5");
+        ASSERT_TRUE (processor->globalOptions->saveIfNeeded());
+        settings = std::make_unique<SafePropertiesFile> (juce::File (dataFolder() + "Tamber.settings"), 3000);
+        settings->setValue ("windowX", 10);
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+
     std::unique_ptr<TamberAudioProcessor> processor;
+    std::unique_ptr<SafePropertiesFile> settings;
     bool mounted = false;
 };
 
 TEST_F (FullDiskTest, SavesOnAFullDiskFailWithoutLosingAProgram)
 {
-    processor = std::make_unique<TamberAudioProcessor>();
+    ASSERT_NO_FATAL_FAILURE (saveOneOfEachFile());
     auto& manager = *processor->programManager;
     const juce::File bank (manager.BankFilePath), backup (manager.BankFilePath + ".bak");
-    ASSERT_GE (manager.SaveProgram ("Mine"), 0);
-    processor->SetGlobalOption ("MidiChannel", "5");
-    ASSERT_TRUE (processor->globalOptions->saveIfNeeded());
-    SafePropertiesFile settings (juce::File (dataFolder() + "Tamber.settings"), 3000);
-    settings.setValue ("windowX", 10);
-    ASSERT_TRUE (settings.saveIfNeeded());
 
     const long bankSize = (long) bank.getSize();
     juce::StringArray saved { "Mine" };
@@ -220,15 +229,15 @@ TEST_F (FullDiskTest, SavesOnAFullDiskFailWithoutLosingAProgram)
         processor->globalOptions->saveIfNeeded();
         juce::MemoryBlock state;
         processor->getStateInformation (state);
-        settings.setValue ("filterState", state.toBase64Encoding());
-        const bool settingsSaved = settings.saveIfNeeded();
-        for (const auto* file : { &processor->globalOptions->getFile(), &settings.getFile() })
+        settings->setValue ("filterState", state.toBase64Encoding());
+        const bool settingsSaved = settings->saveIfNeeded();
+        for (const auto* file : { &processor->globalOptions->getFile(), &settings->getFile() })
         {
             const auto stored = Tamber::ParseXmlFile (*file);
             ASSERT_NE (stored, nullptr) << file->getFileName();
             EXPECT_TRUE (stored->hasTagName ("PROPERTIES"));
         }
-        SafePropertiesFile reread (settings.getFile(), 3000);
+        SafePropertiesFile reread (settings->getFile(), 3000);
         EXPECT_EQ (reread.reload(), Tamber::XmlFileStatus::parsed);
         // Its state is there once a save found room, and then whole.
         const auto storedText = reread.getValue ("filterState");
@@ -247,17 +256,11 @@ TEST_F (FullDiskTest, SavesOnAFullDiskFailWithoutLosingAProgram)
 // every save fails and says so, every file stays as it was, and the next start reads them.
 TEST_F (FullDiskTest, OnAReadOnlyDataFolderEverySaveFailsAndEveryFileStaysAsItWas)
 {
-    processor = std::make_unique<TamberAudioProcessor>();
+    ASSERT_NO_FATAL_FAILURE (saveOneOfEachFile());
     auto& manager = *processor->programManager;
-    ASSERT_GE (manager.SaveProgram ("Mine"), 0);
-    processor->SetGlobalOption ("MidiChannel", "5");
-    ASSERT_TRUE (processor->globalOptions->saveIfNeeded());
-    SafePropertiesFile settings (juce::File (dataFolder() + "Tamber.settings"), 3000);
-    settings.setValue ("windowX", 10);
-    ASSERT_TRUE (settings.saveIfNeeded());
 
     const juce::File files[] = { juce::File (manager.BankFilePath), juce::File (manager.BankFilePath + ".bak"),
-                                 processor->globalOptions->getFile(), settings.getFile() };
+                                 processor->globalOptions->getFile(), settings->getFile() };
     std::vector<juce::MemoryBlock> before;
     for (const auto& f : files)
         before.push_back (bytesOf (f));
@@ -269,8 +272,8 @@ TEST_F (FullDiskTest, OnAReadOnlyDataFolderEverySaveFailsAndEveryFileStaysAsItWa
     processor->SetGlobalOption ("MidiChannel", "9");
     EXPECT_FALSE (processor->globalOptions->saveIfNeeded());
     EXPECT_TRUE (processor->globalOptions->needsToBeSaved());
-    settings.setValue ("windowX", 20);
-    EXPECT_FALSE (settings.saveIfNeeded());
+    settings->setValue ("windowX", 20);
+    EXPECT_FALSE (settings->saveIfNeeded());
     processor.reset(); // its last write of the options fails the same way
 
     for (size_t i = 0; i < before.size(); ++i)
