@@ -7,10 +7,8 @@
 #include "ManualPictures.h"
 #include "PageShots.h"
 #include "PluginProcessor.h"
-#include "SkinFonts.h"
 #include "TamberAudioProcessorEditor.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -114,18 +112,5 @@ int main (int argc, char** argv)
     }
 
     // A fresh HOME: the user's own programs, options and data folder are never touched.
-    const auto home = juce::File::createTempFile ("tamber-manual-pictures");
-    if (! home.createDirectory())
-        return 1;
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI framework;
-        Tamber::InstallFallbackFont();
-        result = makePictures (dataFile, folder);
-    }
-
-    home.deleteRecursively();
-    return result;
+    return Screenshots::RunInThrowAwayHome ("tamber-manual-pictures", [&] { return makePictures (dataFile, folder); });
 }

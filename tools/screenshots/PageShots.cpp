@@ -1,8 +1,11 @@
 #include "PageShots.h"
 
+#include "SkinFonts.h"
 #include "TamberAudioProcessorEditor.h"
 #include "ZelAnimatedAboutScreen.h"
 #include "ZelDialogWindow.h"
+
+#include <cstdlib>
 
 namespace Screenshots
 {
@@ -108,5 +111,24 @@ namespace Screenshots
         auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
         scene.hide (editor);
         return image;
+    }
+
+    int RunInThrowAwayHome (const char* prefix, const std::function<int()>& render)
+    {
+        // The framework reads the data folder's location from HOME, so it is set before it starts.
+        const auto home = juce::File::createTempFile (prefix);
+        if (! home.createDirectory())
+            return 1;
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        int result = 0;
+        {
+            juce::ScopedJuceInitialiser_GUI framework;
+            Tamber::InstallFallbackFont();
+            result = render();
+        }
+
+        home.deleteRecursively();
+        return result;
     }
 }

@@ -9,6 +9,12 @@ class TamberAudioProcessorEditor;
 
 namespace Screenshots
 {
+    // Starts the framework and runs `render` as on a first start: HOME points at a fresh
+    // temporary folder (its name begins with `prefix`) that is removed afterwards, so the user's
+    // own data folder is neither read nor written, and fonts the system lacks still draw, as in
+    // the application. Returns what `render` returns, or 1 when the folder cannot be made.
+    int RunInThrowAwayHome (const char* prefix, const std::function<int()>& render);
+
     // The names of the editor's pages, in the skin's order ("MAIN", "SETTINGS", "HELP").
     juce::StringArray PageNames (TamberAudioProcessorEditor& editor);
 

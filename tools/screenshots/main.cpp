@@ -14,14 +14,12 @@
 #include "AudioMidiSettingsHost.h"
 #include "PageShots.h"
 #include "PluginProcessor.h"
-#include "SkinFonts.h"
 #include "SkinPlatform.h"
 #include "TamberAudioProcessorEditor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -150,19 +148,5 @@ int main (int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         pages.add (argv[i]);
 
-    // A fresh HOME for the run: the framework reads the data folder's location from it.
-    const auto home = juce::File::createTempFile ("tamber-screenshots");
-    if (! home.createDirectory())
-        return 1;
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI framework;
-        Tamber::InstallFallbackFont(); // as the application does: fonts the system lacks still draw
-        result = Run (outDir, pages);
-    }
-
-    home.deleteRecursively();
-    return result;
+    return Screenshots::RunInThrowAwayHome ("tamber-screenshots", [&] { return Run (outDir, pages); });
 }
