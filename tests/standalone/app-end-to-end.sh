@@ -39,11 +39,15 @@ check_five_keys() {
 start_app
 wait_for 30 has_window $app_pid || { fail "no window appeared"; finish; }
 win=$(window_of $app_pid)
-sleep 1
-read -r x y w h <<<"$(geometry_of "$win")"
-cx=$((x + w / 2)); cy=$((y + h / 2))
-if (( cx < 630 || cx > 650 || cy < 502 || cy > 522 )); then fail "first window not centred: $x $y $w $h"
-else pass "first window centred"; fi
+# The centre of the window within 10 pixels of the screen's. Polled for a few seconds: on a loaded
+# machine the window can show before the window manager has framed and placed it.
+centred() {
+  local x y w h
+  read -r x y w h <<<"$(geometry_of "$win")"
+  (( x + w / 2 >= 630 && x + w / 2 <= 650 && y + h / 2 >= 502 && y + h / 2 <= 522 ))
+}
+if wait_for 5 centred; then pass "first window centred"
+else fail "first window not centred: $(geometry_of "$win")"; fi
 
 if wait_for 10 bash -c 'jack_lsp -c | grep -A2 "^Tamber:out_1" | grep -q "system:playback_1"'; then
   pass "Tamber:out_1 is connected"
