@@ -44,7 +44,9 @@ void ZelCustomComboBox::ClickableLabel::paint (juce::Graphics& g)
 //==============================================================================
 void ZelCustomComboBox::ListContainerComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::ComboBox::backgroundColourId));
+    // Opaque whatever the colour's alpha: the skin's list colours are slightly translucent, and
+    // the captions and knobs beneath then showed between the item texts.
+    g.fillAll (findColour (juce::ComboBox::backgroundColourId).withAlpha ((juce::uint8) 0xff));
 
     if (markerY >= 1)
     {

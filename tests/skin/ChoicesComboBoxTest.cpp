@@ -231,6 +231,29 @@ TEST_F (ChoicesComboBox, ItemColoursAndListColoursFollowTheBox)
     EXPECT_EQ (box->listView.findColour (juce::ComboBox::outlineColourId), juce::Colour (0xff778899));
 }
 
+TEST_F (ChoicesComboBox, TheOpenListCoversWhatLiesBeneathItEvenInATranslucentColour)
+{
+    // The product's lists are given colours 94 % to 98 % opaque; painted so, whatever lies
+    // beneath showed between the items.
+    for (const auto colour : { juce::Colour (0xf022202a), juce::Colour (0xfa101010), juce::Colour (0xff445566) })
+    {
+        SCOPED_TRACE (colour.toDisplayString (true).toStdString());
+        makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 3);
+        box->setColour (juce::ComboBox::backgroundColourId, colour);
+        guitest::ScopedOnDesktop onDesktop (page);
+        ASSERT_TRUE (openAndWait());
+
+        // the page itself paints nothing: any see-through shows as alpha below full
+        const auto list = box->listView.getBounds();
+        const auto clear = guitest::pixelAt (page, list.getRight() - 30, list.getY() + 45);   // right of "Item 2"
+        EXPECT_TRUE (guitest::coloursClose (clear, colour.withAlpha ((juce::uint8) 0xff), 1)) << clear.toDisplayString (true);
+
+        box->Hide();
+        ASSERT_TRUE (waitClosed());
+        box.reset();
+    }
+}
+
 TEST_F (ChoicesComboBox, BoxPaintsFillOutlineAndTextMenuModePaintsNothing)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 2);

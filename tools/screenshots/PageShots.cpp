@@ -2,6 +2,7 @@
 
 #include "TamberAudioProcessorEditor.h"
 #include "ZelAnimatedAboutScreen.h"
+#include "ZelCustomComboBox.h"
 #include "ZelDialogWindow.h"
 
 namespace Screenshots
@@ -12,6 +13,48 @@ namespace Screenshots
         {
             // Page changes, fades and repaints arrive through the message loop.
             juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        }
+
+        // A widget of the skin by its identifier, on the named page; null when there is none.
+        juce::Component* FindOnPage (TamberAudioProcessorEditor& editor, const juce::String& pageName,
+                                     const juce::String& componentID)
+        {
+            if (editor.pluginUI == nullptr || editor.pluginUI->tabs == nullptr)
+                return nullptr;
+            auto* page = editor.pluginUI->tabs->getTabContentComponentByTabName (pageName);
+            return page != nullptr ? editor.pluginUI->getChildComponentByID (componentID, page, 0) : nullptr;
+        }
+
+        // A drop-down box's list opened as a click opens it, its animation run to the end.
+        Scene OpenListScene (const char* fileName, const char* pageName, const char* boxID)
+        {
+            const auto findBox = [=] (TamberAudioProcessorEditor& editor)
+            {
+                return dynamic_cast<ZelCustomComboBox*> (FindOnPage (editor, pageName, boxID));
+            };
+            return { fileName,
+                     [=] (TamberAudioProcessorEditor& editor)
+                     {
+                         editor.pluginUI->setCurrentTabByName (pageName);
+                         Settle (300);
+                         if (auto* box = findBox (editor))
+                             box->Show();
+                         Settle (400);
+                     },
+                     [=] (TamberAudioProcessorEditor& editor)
+                     {
+                         // Hide animates only a box that is on screen, and this editor has no
+                         // window: the list is taken down as the end of that animation would.
+                         if (auto* box = findBox (editor))
+                         {
+                             if (auto* parent = box->listView.getParentComponent())
+                                 parent->removeChildComponent (&box->listView);
+                             if (auto* parent = box->getParentComponent())
+                                 parent->removeMouseListener (box);
+                             box->isOpen = false;
+                         }
+                         Settle (100);
+                     } };
         }
 
         Scene DialogScene (const char* fileName, int mode, const char* title, const char* text)
@@ -87,6 +130,29 @@ namespace Screenshots
                                 editor.aboutScreen.reset();
                                 Settle (100);
                             } });
+
+        // The cymbal frames as they show once the samples are there (on a first start the
+        // download button covers them).
+        scenes.push_back ({ "settings-cymbals.png",
+                            [] (TamberAudioProcessorEditor& editor)
+                            {
+                                editor.pluginUI->setCurrentTabByName ("SETTINGS");
+                                if (auto* button = FindOnPage (editor, "SETTINGS", "btn_DownloadCymbals"))
+                                    button->setVisible (false);
+                                Settle (300);
+                            },
+                            [] (TamberAudioProcessorEditor& editor)
+                            {
+                                if (auto* button = FindOnPage (editor, "SETTINGS", "btn_DownloadCymbals"))
+                                    button->setVisible (true);
+                                Settle (100);
+                            } });
+
+        // The drop-down lists, open.
+        scenes.push_back (OpenListScene ("main-program-list.png", "MAIN", "cmb_SelectProgram"));
+        scenes.push_back (OpenListScene ("main-file-menu.png", "MAIN", "cmb_FileMenu"));
+        scenes.push_back (OpenListScene ("settings-midi-channel-list.png", "SETTINGS", "cmb_MidiChannel"));
+        scenes.push_back (OpenListScene ("settings-octave-shift-list.png", "SETTINGS", "cmb_OctaveShift"));
 
         // The dialog's texts as the editor shows them.
         scenes.push_back (DialogScene ("dialog-message.png", ZelDialogWindow::Message, "PROGRAM SAVED",
