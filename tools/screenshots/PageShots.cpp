@@ -154,6 +154,27 @@ namespace Screenshots
         scenes.push_back (OpenListScene ("settings-midi-channel-list.png", "SETTINGS", "cmb_MidiChannel"));
         scenes.push_back (OpenListScene ("settings-octave-shift-list.png", "SETTINGS", "cmb_OctaveShift"));
 
+        // The text entries over the page: the help page's search and the name of a program to
+        // store, each opened by its button.
+        const auto textEntryScene = [] (const char* fileName, const char* pageName, const char* buttonID)
+        {
+            return Scene { fileName,
+                           [=] (TamberAudioProcessorEditor& editor)
+                           {
+                               editor.pluginUI->setCurrentTabByName (pageName);
+                               Settle (300);
+                               editor.HandleControlChange (editor.pluginUI->productCode, buttonID, 0.0);
+                               Settle (400);
+                           },
+                           [] (TamberAudioProcessorEditor& editor)
+                           {
+                               editor.textEntry.reset();
+                               Settle (100);
+                           } };
+        };
+        scenes.push_back (textEntryScene ("help-search.png", "HELP", "btn_Help_search"));
+        scenes.push_back (textEntryScene ("main-program-name.png", "MAIN", "btn_Write"));
+
         // The dialog's texts as the editor shows them.
         scenes.push_back (DialogScene ("dialog-message.png", ZelDialogWindow::Message, "PROGRAM SAVED",
                                        "The Program Bank file has been saved."));

@@ -30,7 +30,8 @@ namespace Screenshots
     };
 
     // The help page on the licence, the about screen, the settings page with the cymbal frames
-    // uncovered, each drop-down list open, and the dialog in each of its modes.
+    // uncovered, each drop-down list open, the search and program-name entries, and the dialog
+    // in each of its modes.
     std::vector<Scene> OverlayScenes();
 
     // The editor with that scene shown, at scale 1.

@@ -7,7 +7,9 @@
 // ("main-pad-board.png"), the help page on the licence ("help-eula.png"), the about screen
 // ("about.png"), the settings page as after the cymbal download ("settings-cymbals.png"), each
 // drop-down list open ("main-program-list.png", "main-file-menu.png",
-// "settings-midi-channel-list.png", "settings-octave-shift-list.png") and the dialog in each mode
+// "settings-midi-channel-list.png", "settings-octave-shift-list.png"), the text entries for a
+// search in the help page and a program's name ("help-search.png", "main-program-name.png") and
+// the dialog in each mode
 // ("dialog-message.png", "dialog-timed-message.png", "dialog-error.png", "dialog-question.png",
 // "dialog-busy.png"). A name may be a page ("MAIN")
 // or a picture's file name without ".png" ("about"). The instrument runs as on a first start:
