@@ -231,6 +231,29 @@ TEST_F (ChoicesComboBox, ItemColoursAndListColoursFollowTheBox)
     EXPECT_EQ (box->listView.findColour (juce::ComboBox::outlineColourId), juce::Colour (0xff778899));
 }
 
+TEST_F (ChoicesComboBox, TheOpenListCoversWhatLiesBeneathItEvenInATranslucentColour)
+{
+    // The product's lists are given colours 94 % to 98 % opaque; painted so, whatever lies
+    // beneath showed between the items.
+    for (const auto colour : { juce::Colour (0xf022202a), juce::Colour (0xfa101010), juce::Colour (0xff445566) })
+    {
+        SCOPED_TRACE (colour.toDisplayString (true).toStdString());
+        makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 3);
+        box->setColour (juce::ComboBox::backgroundColourId, colour);
+        guitest::ScopedOnDesktop onDesktop (page);
+        ASSERT_TRUE (openAndWait());
+
+        // the page itself paints nothing: any see-through shows as alpha below full
+        const auto list = box->listView.getBounds();
+        const auto clear = guitest::pixelAt (page, list.getRight() - 30, list.getY() + 45);   // right of "Item 2"
+        EXPECT_TRUE (guitest::coloursClose (clear, colour.withAlpha ((juce::uint8) 0xff), 1)) << clear.toDisplayString (true);
+
+        box->Hide();
+        ASSERT_TRUE (waitClosed());
+        box.reset();
+    }
+}
+
 TEST_F (ChoicesComboBox, BoxPaintsFillOutlineAndTextMenuModePaintsNothing)
 {
     makeBox ({ 0, 0, 400, 400 }, { 10, 10, 200, 30 }, 2);
@@ -252,6 +275,47 @@ TEST_F (ChoicesComboBox, BoxPaintsFillOutlineAndTextMenuModePaintsNothing)
     box->setSelectedId (2);
     auto menuImage = guitest::snapshot (*box);
     EXPECT_EQ (guitest::countPixelsDifferentFrom (menuImage, juce::Colour (0x00000000), {}, 0), 0);
+}
+
+TEST_F (ChoicesComboBox, TheShownTextKeepsAnInsetFromTheEdgesAndClearOfTheChevron)
+{
+    const juce::String longText = "A program name far longer than any box could hold on one line";
+    struct Case { const char* name; bool drawArrow; int width; int height; juce::String text; };
+    const Case cases[] = {
+        { "settings box", false, 200, 30, "OMNI" },
+        { "settings box, text too long", false, 200, 30, longText },
+        { "program selector", false, 240, 32, "Welcome to Tamber" },
+        { "box with chevron", true, 200, 30, "Item" },
+        { "box with chevron, text too long", true, 200, 30, longText },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ZelCustomComboBox box (animationMs, c.drawArrow, false);
+        box.setBounds (10, 10, c.width, c.height);
+        // the outline in the fill's colour: only the text and the chevron stand out
+        box.setColour (juce::Label::backgroundColourId, juce::Colour (0xff203040));
+        box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff203040));
+        box.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+        box.addItem (c.text, 1, true, {});
+        box.setSelectedId (1);
+        const auto withText = guitest::snapshot (box);
+        box.shownText = {};
+        const auto withoutText = guitest::snapshot (box);
+
+        juce::Rectangle<int> text;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (! guitest::coloursClose (withText.getPixelAt (x, y), withoutText.getPixelAt (x, y), 8))
+                    text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+
+        ASSERT_FALSE (text.isEmpty());
+        // off the outline by a label's border, yet where the eye looks for it
+        EXPECT_GE (text.getX(), 5);
+        EXPECT_LE (text.getX(), 8);
+        EXPECT_LE (text.getRight(), c.drawArrow ? c.width - 30 : c.width - 5);
+    }
 }
 
 TEST_F (ChoicesComboBox, MenuModeHasNoMarkerAndStillReportsPicks)

@@ -373,6 +373,34 @@ TEST_F (ControlsReaderFixture, CustomKnobColoursInnerLabelShadowAndCaption)
     EXPECT_EQ (caption (*ui, "b"), nullptr);
 }
 
+TEST_F (ControlsReaderFixture, AKnobCaptionThatFitsOverTheKnobIsNotSqueezed)
+{
+    read ("<Parameter ID=\"a\" Label=\"FM FRQ\" LabelColor=\"0xFFFFFFFF\" Type=\"CustomKnob\" PosX=\"100\" PosY=\"100\" Width=\"50\" Height=\"50\">"
+          "<CustomKnob/></Parameter>");
+    auto* label = caption (*ui, "a");
+    ASSERT_NE (label, nullptr);
+
+    // The ink of the caption against the ink of the same text drawn at its natural width.
+    const auto inkWidth = [] (const juce::Image& image)
+    {
+        return guitest::boundsOfPixelsDifferentFrom (image, juce::Colour (0x00000000), 60).getWidth();
+    };
+    juce::Image natural (juce::Image::ARGB, 200, 40, true);
+    {
+        juce::Graphics g (natural);
+        g.setColour (juce::Colours::white);
+        g.setFont (label->getFont());
+        g.drawSingleLineText (label->getText(), 10, 30);
+    }
+    const int naturalInk = inkWidth (natural);
+    // the case needs a text that fits the knob's 50 px but not 40 (the width less a label's border)
+    ASSERT_GT (naturalInk, 40);
+    ASSERT_LE (naturalInk, 50);
+
+    const int captionInk = inkWidth (guitest::snapshot (*label));
+    EXPECT_GE (captionInk, naturalInk * 95 / 100) << captionInk << " of " << naturalInk;
+}
+
 TEST_F (ControlsReaderFixture, CustomSliderColourStyleShadowAndCaption)
 {
     read ("<Parameter ID=\"a\" Label=\"Vol\" Type=\"CustomSlider\" PosX=\"100\" PosY=\"100\" Width=\"150\" Height=\"30\" Shadow=\"0x80000000,4,0,3\">"

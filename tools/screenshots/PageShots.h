@@ -35,7 +35,9 @@ namespace Screenshots
         std::function<void (TamberAudioProcessorEditor&)> hide;
     };
 
-    // The help page on the licence, the about screen and the dialog in each of its modes.
+    // The help page on the licence, the about screen, the settings page with the cymbal frames
+    // uncovered, each drop-down list open, the search and program-name entries, and the dialog
+    // in each of its modes.
     std::vector<Scene> OverlayScenes();
 
     // The editor with that scene shown, at scale 1.

@@ -3,14 +3,18 @@
 //   tamber-screenshots OUT_DIR [PAGE ...]
 //
 // Without names every picture is written: each page of the skin ("main.png", "settings.png",
-// "help.png" on the manual), the device settings ("device-settings.png"), the main page with the pad board
-// ("main-pad-board.png"), the help page on the licence ("help-eula.png"), the about screen
-// ("about.png") and the dialog in each mode ("dialog-message.png", "dialog-timed-message.png",
-// "dialog-error.png", "dialog-question.png", "dialog-busy.png"). A name may be a page ("MAIN")
-// or a picture's file name without ".png" ("about"). The instrument runs as on a first start:
-// HOME points at a fresh temporary folder for the run, so the pictures show the factory
-// programs and default options, and the user's own data folder is neither read nor written. No
-// audio device is opened, and no window: it runs without a display.
+// "help.png" on the manual), the device settings ("device-settings.png"), the main page with the
+// pad board ("main-pad-board.png"), the help page on the licence ("help-eula.png"), the about
+// screen ("about.png"), the settings page as after the cymbal download ("settings-cymbals.png"),
+// each drop-down list open ("main-program-list.png", "main-file-menu.png",
+// "settings-midi-channel-list.png", "settings-octave-shift-list.png"), the text entries for a
+// search in the help page and a program's name ("help-search.png", "main-program-name.png") and
+// the dialog in each mode ("dialog-message.png", "dialog-timed-message.png", "dialog-error.png",
+// "dialog-question.png", "dialog-busy.png"). A name may be a page ("MAIN") or a picture's file
+// name without ".png" ("about"). The instrument runs as on a first start: HOME points at a fresh
+// temporary folder for the run, so the pictures show the factory programs and default options,
+// and the user's own data folder is neither read nor written. No audio device is opened, and no
+// window: it runs without a display.
 #include "AudioMidiSettingsHost.h"
 #include "PageShots.h"
 #include "PluginProcessor.h"
