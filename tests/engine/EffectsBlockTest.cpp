@@ -102,7 +102,7 @@ namespace
         // Every rate meets every block length; denormals are flushed in every other case.
         std::vector<Case> all;
         for (float rate : { 44100.0f, 48000.0f, 96000.0f })
-            for (int block : { 1, 7, 64, 256, 1000 })
+            for (int block : { 1, 2, 3, 7, 64, 256, 1000 })
                 all.push_back ({ rate, block, all.size() % 2 == 1 });
         return all;
     }
