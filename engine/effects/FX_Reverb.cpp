@@ -11,13 +11,6 @@
  #include <emmintrin.h>
 #endif
 
-// Where the compiler can build single functions for 256-bit registers, the pass up to the
-// damping filters has such a form, used when the processor has them.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
- #define TAMBER_WIDE_REVERB 1
- #include <immintrin.h>
-#endif
-
 namespace
 {
     // Base lengths at 32,768 Hz and factor 1.
@@ -54,56 +47,7 @@ namespace
     }
 #endif
 
-#if defined(TAMBER_WIDE_REVERB)
-    // The same on eight consecutive slots.
-    __attribute__ ((target ("avx2"))) inline __m256 allpassAt8 (float* slot, __m256 x) noexcept
-    {
-        const __m256 half = _mm256_set1_ps (0.5f);
-        const __m256 y = _mm256_sub_ps (_mm256_loadu_ps (slot), _mm256_mul_ps (half, x));
-        _mm256_storeu_ps (slot, _mm256_add_ps (x, _mm256_mul_ps (half, y)));
-        return y;
-    }
-
-    // The four-sample pass of ProcessStretch eight samples at a time, from the start of a run
-    // (left, right and y at its first sample, p the lines' slots there). Each lane does the
-    // operations of the four-sample pass in its order. Returns the samples taken.
-    __attribute__ ((target ("avx2"))) int RunEightAtATime (const float* left, const float* right, float* const* p, float* y,
-                                                         int run, float dc, float uL, float uR) noexcept
-    {
-        const __m256 half = _mm256_set1_ps (0.5f), dc8 = _mm256_set1_ps (dc);
-        const __m256 uL8 = _mm256_set1_ps (uL), uR8 = _mm256_set1_ps (uR);
-        int i = 0;
-        for (; i + 8 <= run; i += 8)
-        {
-            __m256 d = _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (left + i), _mm256_loadu_ps (right + i)), half);
-            d = allpassAt8 (p[0] + i, d);
-            d = allpassAt8 (p[1] + i, d);
-            d = allpassAt8 (p[2] + i, d);
-            d = allpassAt8 (p[3] + i, d);
-            __m256 a = _mm256_add_ps (d, _mm256_mul_ps (dc8, _mm256_loadu_ps (p[4] + i)));
-            __m256 b = _mm256_add_ps (d, _mm256_mul_ps (dc8, _mm256_loadu_ps (p[5] + i)));
-            a = _mm256_mul_ps (allpassAt8 (p[7] + i, allpassAt8 (p[6] + i, a)), uL8);
-            b = _mm256_mul_ps (allpassAt8 (p[9] + i, allpassAt8 (p[8] + i, b)), uR8);
-            // Interleaved per 128-bit half: [a0 b0 a1 b1 | a4 b4 a5 b5] and [a2 b2 a3 b3 | a6 b6 a7 b7].
-            const __m256 low = _mm256_unpacklo_ps (a, b), high = _mm256_unpackhi_ps (a, b);
-            _mm256_storeu_ps (y + 2 * i, _mm256_permute2f128_ps (low, high, 0x20));
-            _mm256_storeu_ps (y + 2 * i + 8, _mm256_permute2f128_ps (low, high, 0x31));
-        }
-        return i;
-    }
-#endif
-
 }
-
-#if defined(TAMBER_WIDE_REVERB)
-bool FX_Reverb::wideRuns = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-#else
-bool FX_Reverb::wideRuns = false;
-#endif
 
 FX_Reverb::FX_Reverb (float sampleRate)
     : scale (sampleRate * (1.0f / 32768.0f)),
@@ -299,10 +243,6 @@ void FX_Reverb::ProcessStretch (float* left, float* right, int count) noexcept
             p[j] = lines[j]->buffer.data() + pos[j];
 
         int i = 0;
-#if defined(TAMBER_WIDE_REVERB)
-        if (wideRuns)
-            i = RunEightAtATime (left + k, right + k, p, y + 2 * k, run, dc, uL, uR);
-#endif
 #if defined(__SSE2__)
         const __m128 half = _mm_set1_ps (0.5f), dc4 = _mm_set1_ps (dc);
         const __m128 uL4 = _mm_set1_ps (uL), uR4 = _mm_set1_ps (uR);

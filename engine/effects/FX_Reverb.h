@@ -27,11 +27,6 @@ public:
     static constexpr float minSizeFactor = 0.5f;
     static constexpr float maxSizeFactor = 1.5f;
 
-    // Whether the block form takes its pass up to the damping filters eight samples at a
-    // time in 256-bit registers: set at start where the processor has them. Tests turn it
-    // off to hold the narrower form to the per-sample one as well.
-    static bool wideRuns;
-
     explicit FX_Reverb (float sampleRate);
 
     void ProcessSample (float& left, float& right) noexcept;

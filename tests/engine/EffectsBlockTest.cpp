@@ -499,24 +499,7 @@ namespace
 TEST (EffectsBlock, CymbalEqualiserMatchesPerSample) { compareAllCases<EqStage> ({ 2, 3 }); }
 TEST (EffectsBlock, LimiterMatchesPerSample) { compareAllCases<LimiterStage>(); }
 TEST (EffectsBlock, PingPongDelayMatchesPerSample) { compareAllCases<DelayStage>(); }
-TEST (EffectsBlock, ReverbMatchesPerSample)
-{
-    // The pass up to the damping filters has a 256-bit form where the processor has the
-    // registers: each form is held to the per-sample one.
-    struct PassChoice
-    {
-        const bool available = FX_Reverb::wideRuns;
-        ~PassChoice() { FX_Reverb::wideRuns = available; }
-    } passes;
-    for (bool wide : { false, true })
-    {
-        if (wide && ! passes.available)
-            continue;
-        SCOPED_TRACE (wide ? "256-bit pass" : "128-bit pass");
-        FX_Reverb::wideRuns = wide;
-        compareAllCases<ReverbStage>();
-    }
-}
+TEST (EffectsBlock, ReverbMatchesPerSample) { compareAllCases<ReverbStage>(); }
 TEST (EffectsBlock, MasterLevelMatchesPerSample) { compareAllCases<MasterLevelStage>(); }
 TEST (EffectsBlock, MutingSystemMatchesPerSample) { compareAllCases<MutingStage>(); }
 
