@@ -16,10 +16,10 @@
 #include <emmintrin.h>
 #endif
 
-// Where the compiler can build single functions for 256-bit registers, a stereo voice's
-// envelope periods have such a form, used when the processor has them.
+// Where the compiler can build single functions for 256-bit registers, the stereo release
+// has such a form, used when the processor has them.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAMBER_WIDE_VOICE_PERIODS 1
+#define TAMBER_WIDE_VOICE_RELEASE 1
 #include <immintrin.h>
 #endif
 
@@ -184,8 +184,8 @@ namespace
     }
 }
 
-#if defined(TAMBER_WIDE_VOICE_PERIODS)
-bool Nyx_Voice::widePeriods = []
+#if defined(TAMBER_WIDE_VOICE_RELEASE)
+bool Nyx_Voice::wideRelease = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
@@ -193,8 +193,8 @@ bool Nyx_Voice::widePeriods = []
 
 namespace
 {
-    // Where a wide stereo stretch of periods stopped.
-    struct WidePeriods
+    // Where a wide stereo release stopped.
+    struct WideRelease
     {
         double readPos, pos;
         float value, gain;
@@ -210,18 +210,17 @@ namespace
         return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (channel + b));
     }
 
-    // The stereo periods of the unfiltered pair render (four samples at one gain, then the
-    // envelope's tick) while k <= lastPeriod, four samples to a 256-bit register. Every lane
-    // does the operations of the pair form in the same order; the read positions are formed
-    // one after another as there. In a release the tick is the pair form's written-out one
-    // on s.value, and the caller ends the envelope; otherwise ampEnv ticks itself. filterEnv
-    // is ticked with each period unless it is null.
-    template <bool chunked, bool release>
-    __attribute__ ((target ("avx2"))) WidePeriods RenderStereoPeriodsWide (
-        WidePeriods s, int32_t lastPeriod, double step, const float* left, const float* right, float* sums,
-        __m128 pan, CAHDSRenv& ampEnv, float modulation, CAHDSRenv* filterEnv, float& filterEnvOut) noexcept
+    // The stereo release periods of the unfiltered pair render (four samples at one gain,
+    // then the envelope's release tick) while k <= lastPeriod, four samples to a 256-bit
+    // register. Every lane does the operations of the pair form in the same order; the read
+    // positions are formed one after another as there. filterEnv is ticked with each period
+    // unless it is null.
+    template <bool chunked>
+    __attribute__ ((target ("avx2"))) WideRelease RenderStereoReleaseWide (
+        WideRelease s, int32_t lastPeriod, double step, const float* left, const float* right, float* sums,
+        __m128 pan, float coefficient, float offset, float scale, float modulation,
+        CAHDSRenv* filterEnv, float& filterEnvOut) noexcept
     {
-        const float coefficient = ampEnv.releaseCoefficient, offset = ampEnv.releaseOffset, scale = ampEnv.scale;
         const __m128 panByChannel4 = _mm_unpacklo_ps (pan, pan);
         const __m256 panByChannel = _mm256_set_m128 (panByChannel4, panByChannel4); // [l, l, r, r] twice
         double readPos = s.readPos, pos = s.pos;
@@ -270,21 +269,13 @@ namespace
             _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), out));
             k += 4;
 
-            float g;
-            if constexpr (release)
-            {
-                value = value * coefficient + offset;
-                g = value * scale * modulation;
-            }
-            else
-            {
-                g = ampEnv.tick() * modulation;
-            }
+            value = value * coefficient + offset;
+            const float g = value * scale * modulation;
             gain = _mm256_set1_ps (g);
             s.gain = g;
             if (filterEnv != nullptr)
                 filterEnvOut = filterEnv->tick();
-            if (release ? value <= 0.0f : ampEnv.stage == CAHDSRenv::idle)
+            if (value <= 0.0f)
             {
                 ended = true;
                 break;
@@ -305,7 +296,7 @@ namespace
     }
 }
 #else
-bool Nyx_Voice::widePeriods = false;
+bool Nyx_Voice::wideRelease = false;
 #endif
 
 template <Nyx_Voice::BlockRead read, bool filtered>
@@ -545,17 +536,17 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
                             float value = ampEnv.value;
                             const float coefficient = ampEnv.releaseCoefficient, offset = ampEnv.releaseOffset;
                             const float scale = ampEnv.scale;
-#if defined(TAMBER_WIDE_VOICE_PERIODS)
-                            // A stereo voice goes a whole period to a register where the
+#if defined(TAMBER_WIDE_VOICE_RELEASE)
+                            // A stereo release goes a whole period to a register where the
                             // processor can; the loop below then finds the stretch done or the voice ended.
                             if constexpr (stereo)
                             {
-                                if (widePeriods)
+                                if (wideRelease)
                                 {
-                                    WidePeriods wide { readPos, pos, value, gain, k, false, last };
-                                    wide = RenderStereoPeriodsWide<chunked, true> (wide, lastPeriod, step, dataLeft, dataRight, sums, pan,
-                                                                                   ampEnv, modulation,
-                                                                                   filterEnvFixed ? nullptr : &filterEnv, filterEnvOut);
+                                    WideRelease wide { readPos, pos, value, gain, k, false, last };
+                                    wide = RenderStereoReleaseWide<chunked> (wide, lastPeriod, step, dataLeft, dataRight, sums, pan,
+                                                                             coefficient, offset, scale, modulation,
+                                                                             filterEnvFixed ? nullptr : &filterEnv, filterEnvOut);
                                     readPos = wide.readPos;
                                     if constexpr (chunked)
                                         pos = wide.pos;
@@ -593,28 +584,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
                         }
                         else
                         {
-#if defined(TAMBER_WIDE_VOICE_PERIODS)
-                            if constexpr (stereo)
-                            {
-                                if (widePeriods)
-                                {
-                                    WidePeriods wide { readPos, pos, ampEnv.value, gain, k, false, last };
-                                    wide = RenderStereoPeriodsWide<chunked, false> (wide, lastPeriod, step, dataLeft, dataRight, sums, pan,
-                                                                                    ampEnv, modulation,
-                                                                                    filterEnvFixed ? nullptr : &filterEnv, filterEnvOut);
-                                    readPos = wide.readPos;
-                                    if constexpr (chunked)
-                                        pos = wide.pos;
-                                    gain = wide.gain;
-                                    gainPair = Broadcast (gain);
-                                    k = wide.k;
-                                    last = wide.last;
-                                    if (wide.ended)
-                                        ended();
-                                }
-                            }
-#endif
-                            while (k <= lastPeriod && ampEnv.stage != CAHDSRenv::idle)
+                            while (k <= lastPeriod)
                             {
                                 renderPair (k);
                                 renderPair (k + 2);

@@ -184,19 +184,19 @@ TEST (SamplerBlock, BlocksMatchTheSampleBySampleRenderBitForBit)
     };
     const int lengths[] = { 1, 7, 64, 256, 1000 };
 
-    // A stereo voice's envelope periods have a 256-bit form where the processor has the
-    // registers: each form is held to the reference.
+    // A stereo release has a 256-bit form where the processor has the registers: each form
+    // is held to the reference.
     struct KernelChoice
     {
-        const bool available = Nyx_Voice::widePeriods;
-        ~KernelChoice() { Nyx_Voice::widePeriods = available; }
+        const bool available = Nyx_Voice::wideRelease;
+        ~KernelChoice() { Nyx_Voice::wideRelease = available; }
     } kernels;
     for (bool wide : { false, true })
     {
         if (wide && ! kernels.available)
             continue;
-        SCOPED_TRACE (wide ? "256-bit stereo periods" : "128-bit stereo periods");
-        Nyx_Voice::widePeriods = wide;
+        SCOPED_TRACE (wide ? "256-bit stereo release" : "128-bit stereo release");
+        Nyx_Voice::wideRelease = wide;
         for (const Case& c : cases)
         {
             SCOPED_TRACE (c.name);
