@@ -34,11 +34,6 @@ public:
 
     static constexpr int32_t streamingMode = 4;
 
-    // Whether the block render takes a stereo voice's release four samples at a time in
-    // 256-bit registers: set at start where the processor has them. Tests turn it off to
-    // hold the narrower form to the reference as well.
-    static bool wideRelease;
-
     Nyx_Voice (float sampleRate, Nyx::ChunkRequestQueue* requestQueue);
 
     // Gives every chunk buffer room for a chunk of frames plus the interpolation guard.

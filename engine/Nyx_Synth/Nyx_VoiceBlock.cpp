@@ -16,13 +16,6 @@
 #include <emmintrin.h>
 #endif
 
-// Where the compiler can build single functions for 256-bit registers, the stereo release
-// has such a form, used when the processor has them.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAMBER_WIDE_VOICE_RELEASE 1
-#include <immintrin.h>
-#endif
-
 namespace
 {
 #if defined(__SSE2__)
@@ -183,121 +176,6 @@ namespace
         return std::max (static_cast<int32_t> (q) - 1, 0);
     }
 }
-
-#if defined(TAMBER_WIDE_VOICE_RELEASE)
-bool Nyx_Voice::wideRelease = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-
-namespace
-{
-    // Where a wide stereo release stopped.
-    struct WideRelease
-    {
-        double readPos, pos;
-        float value, gain;
-        int32_t k;
-        bool ended;
-        __m128 last; // the last sample's output, left and right, in lanes 0 and 1
-    };
-
-    // Both frames i and i + 1 of a channel for two samples, [c a, c a+1, c b, c b+1].
-    inline __m128 FramePairs (const float* channel, uint32_t a, uint32_t b) noexcept
-    {
-        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (channel + a));
-        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (channel + b));
-    }
-
-    // The stereo release periods of the unfiltered pair render (four samples at one gain,
-    // then the envelope's release tick) while k <= lastPeriod, four samples to a 256-bit
-    // register. Every lane does the operations of the pair form in the same order; the read
-    // positions are formed one after another as there. filterEnv is ticked with each period
-    // unless it is null.
-    template <bool chunked>
-    __attribute__ ((target ("avx2"))) WideRelease RenderStereoReleaseWide (
-        WideRelease s, int32_t lastPeriod, double step, const float* left, const float* right, float* sums,
-        __m128 pan, float coefficient, float offset, float scale, float modulation,
-        CAHDSRenv* filterEnv, float& filterEnvOut) noexcept
-    {
-        const __m128 panByChannel4 = _mm_unpacklo_ps (pan, pan);
-        const __m256 panByChannel = _mm256_set_m128 (panByChannel4, panByChannel4); // [l, l, r, r] twice
-        double readPos = s.readPos, pos = s.pos;
-        float value = s.value;
-        __m256 gain = _mm256_set1_ps (s.gain);
-        __m256 out = _mm256_setzero_ps();
-        int32_t k = s.k;
-        const int32_t first = k;
-        bool ended = false;
-
-        while (k <= lastPeriod)
-        {
-            const double r0 = readPos;
-            const double r1 = r0 + step;
-            const double r2 = r1 + step;
-            const double r3 = r2 + step;
-            readPos = r3 + step;
-            if constexpr (chunked)
-            {
-                pos += step;
-                pos += step;
-                pos += step;
-                pos += step;
-            }
-
-            const __m256d at = _mm256_setr_pd (r0, r1, r2, r3);
-            const __m128i whole = _mm256_cvttpd_epi32 (at);
-            const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (at, _mm256_cvtepi32_pd (whole)));
-            // A run's positions are not negative: the whole parts index as unsigned values.
-            const auto i0 = static_cast<uint32_t> (_mm_cvtsi128_si32 (whole));
-            const auto i1 = static_cast<uint32_t> (_mm_extract_epi32 (whole, 1));
-            const auto i2 = static_cast<uint32_t> (_mm_extract_epi32 (whole, 2));
-            const auto i3 = static_cast<uint32_t> (_mm_extract_epi32 (whole, 3));
-
-            // Per 128-bit half, as the pair form: [l, l', l, l'] and [r, r', r, r'], then
-            // [l a, l b, r a, r b] and the next frames, then back to the sums' order.
-            const __m256 l = _mm256_set_m128 (FramePairs (left, i2, i3), FramePairs (left, i0, i1));
-            const __m256 r = _mm256_set_m128 (FramePairs (right, i2, i3), FramePairs (right, i0, i1));
-            const __m256 now = _mm256_shuffle_ps (l, r, _MM_SHUFFLE (2, 0, 2, 0));
-            const __m256 next = _mm256_shuffle_ps (l, r, _MM_SHUFFLE (3, 1, 3, 1));
-            const __m256 fractions = _mm256_set_m128 (_mm_movehl_ps (f, f), _mm_movelh_ps (f, f));
-            const __m256 value8 = _mm256_add_ps (now, _mm256_mul_ps (_mm256_sub_ps (next, now), fractions));
-            const __m256 byChannel = _mm256_mul_ps (_mm256_mul_ps (value8, panByChannel), gain);
-            out = _mm256_shuffle_ps (byChannel, byChannel, _MM_SHUFFLE (3, 1, 2, 0));
-            float* const into = sums + 2 * k;
-            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), out));
-            k += 4;
-
-            value = value * coefficient + offset;
-            const float g = value * scale * modulation;
-            gain = _mm256_set1_ps (g);
-            s.gain = g;
-            if (filterEnv != nullptr)
-                filterEnvOut = filterEnv->tick();
-            if (value <= 0.0f)
-            {
-                ended = true;
-                break;
-            }
-        }
-
-        if (k > first)
-        {
-            const __m128 upper = _mm256_extractf128_ps (out, 1);
-            s.last = _mm_movehl_ps (upper, upper);
-        }
-        s.readPos = readPos;
-        s.pos = pos;
-        s.value = value;
-        s.k = k;
-        s.ended = ended;
-        return s;
-    }
-}
-#else
-bool Nyx_Voice::wideRelease = false;
-#endif
 
 template <Nyx_Voice::BlockRead read, bool filtered>
 void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
@@ -536,34 +414,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
                             float value = ampEnv.value;
                             const float coefficient = ampEnv.releaseCoefficient, offset = ampEnv.releaseOffset;
                             const float scale = ampEnv.scale;
-#if defined(TAMBER_WIDE_VOICE_RELEASE)
-                            // A stereo release goes a whole period to a register where the
-                            // processor can; the loop below then finds the stretch done or the voice ended.
-                            if constexpr (stereo)
-                            {
-                                if (wideRelease)
-                                {
-                                    WideRelease wide { readPos, pos, value, gain, k, false, last };
-                                    wide = RenderStereoReleaseWide<chunked> (wide, lastPeriod, step, dataLeft, dataRight, sums, pan,
-                                                                             coefficient, offset, scale, modulation,
-                                                                             filterEnvFixed ? nullptr : &filterEnv, filterEnvOut);
-                                    readPos = wide.readPos;
-                                    if constexpr (chunked)
-                                        pos = wide.pos;
-                                    value = wide.value;
-                                    gain = wide.gain;
-                                    gainPair = Broadcast (gain);
-                                    k = wide.k;
-                                    last = wide.last;
-                                    if (wide.ended)
-                                    {
-                                        ampEnv.stage = CAHDSRenv::idle;
-                                        ended();
-                                    }
-                                }
-                            }
-#endif
-                            while (k <= lastPeriod && ampEnv.stage != CAHDSRenv::idle)
+                            while (k <= lastPeriod)
                             {
                                 renderPair (k);
                                 renderPair (k + 2);

@@ -184,106 +184,92 @@ TEST (SamplerBlock, BlocksMatchTheSampleBySampleRenderBitForBit)
     };
     const int lengths[] = { 1, 7, 64, 256, 1000 };
 
-    // A stereo release has a 256-bit form where the processor has the registers: each form
-    // is held to the reference.
-    struct KernelChoice
+    for (const Case& c : cases)
     {
-        const bool available = Nyx_Voice::wideRelease;
-        ~KernelChoice() { Nyx_Voice::wideRelease = available; }
-    } kernels;
-    for (bool wide : { false, true })
-    {
-        if (wide && ! kernels.available)
-            continue;
-        SCOPED_TRACE (wide ? "256-bit stereo release" : "128-bit stereo release");
-        Nyx_Voice::wideRelease = wide;
-        for (const Case& c : cases)
+        SCOPED_TRACE (c.name);
+        LoadedPlayer reference, block;
+        auto content = VariedSet (c.resonanceMode, c.voiceMode);
+        for (LoadedPlayer* p : { &reference, &block })
         {
-            SCOPED_TRACE (c.name);
-            LoadedPlayer reference, block;
-            auto content = VariedSet (c.resonanceMode, c.voiceMode);
-            for (LoadedPlayer* p : { &reference, &block })
-            {
-                p->player.loadingMode = c.loadingMode;
-                p->player.preloadSeconds = 0.01f; // chunks of 80 frames at 8 kHz
-                if (c.load)
-                    p->Load (content, c.rate);
-                else
-                    p->player.Prepare (c.rate);
-            }
+            p->player.loadingMode = c.loadingMode;
+            p->player.preloadSeconds = 0.01f; // chunks of 80 frames at 8 kHz
+            if (c.load)
+                p->Load (content, c.rate);
+            else
+                p->player.Prepare (c.rate);
+        }
 
-            RandomSource random (7);
-            rtcheck::reset();
-            std::vector<float> expectedLeft (1000), expectedRight (1000), left (1000), right (1000);
-            int served = 0, mostVoices = 0;
-            for (int b = 0; b < 160; ++b)
-            {
-                for (const Message& m : RandomMessages (random))
-                    for (LoadedPlayer* p : { &reference, &block })
-                        p->player.HandleMidiMessage (m.status, m.data1, m.data2);
-                int busy = 0;
-                for (int v = 0; v < Nyx_Player::voiceCount; ++v)
-                    busy += reference.Voice (v).note >= 0 ? 1 : 0;
-                mostVoices = std::max (mostVoices, busy);
-
-                if (random.next() % 5 == 0)
-                {
-                    const int slot = static_cast<int> (random.next() % 7);
-                    const float value = slot == 5 ? static_cast<float> (random.next() % 25)
-                                                  : static_cast<float> (random.next() % 1000) / 1000.0f;
-                    for (LoadedPlayer* p : { &reference, &block })
-                        p->player.setUserParameter (slot, value);
-                }
-
-                const int n = lengths[random.next() % 5];
-                // Stale values that a block must overwrite.
-                std::fill (left.begin(), left.end(), std::numeric_limits<float>::quiet_NaN());
-                std::fill (right.begin(), right.end(), 1.0f);
-                for (int i = 0; i < n; ++i)
-                    reference.player.ProcessSample (expectedLeft[static_cast<size_t> (i)], expectedRight[static_cast<size_t> (i)]);
-                if (random.next() % 8 == 0)
-                    for (int i = 0; i < n; ++i)
-                        block.player.ProcessSample (left[static_cast<size_t> (i)], right[static_cast<size_t> (i)]);
-                else
-                {
-                    rtcheck::ScopedRealtime realtime;
-                    block.player.ProcessBlock (left.data(), right.data(), n);
-                }
-
-                const size_t bytes = static_cast<size_t> (n) * sizeof (float);
-                ASSERT_EQ (std::memcmp (expectedLeft.data(), left.data(), bytes), 0) << "block " << b << " of " << n;
-                ASSERT_EQ (std::memcmp (expectedRight.data(), right.data(), bytes), 0) << "block " << b << " of " << n;
-
-                // The same requests, though the block form may queue them in another order.
-                const int servedNow = reference.player.ServePendingRequests();
-                ASSERT_EQ (block.player.ServePendingRequests(), servedNow) << "block " << b;
-                served += servedNow;
-            }
-
-            // What has not been heard yet must agree as well.
+        RandomSource random (7);
+        rtcheck::reset();
+        std::vector<float> expectedLeft (1000), expectedRight (1000), left (1000), right (1000);
+        int served = 0, mostVoices = 0;
+        for (int b = 0; b < 160; ++b)
+        {
+            for (const Message& m : RandomMessages (random))
+                for (LoadedPlayer* p : { &reference, &block })
+                    p->player.HandleMidiMessage (m.status, m.data1, m.data2);
+            int busy = 0;
             for (int v = 0; v < Nyx_Player::voiceCount; ++v)
-            {
-                const Nyx_Voice& a = reference.Voice (v);
-                const Nyx_Voice& b = block.Voice (v);
-                EXPECT_EQ (a.note, b.note) << "voice " << v;
-                EXPECT_EQ (a.position, b.position) << "voice " << v;
-                EXPECT_EQ (a.chunkPosition, b.chunkPosition) << "voice " << v;
-                EXPECT_EQ (a.ampEnv.value, b.ampEnv.value) << "voice " << v;
-                EXPECT_EQ (a.filter.bandRight, b.filter.bandRight) << "voice " << v;
-            }
-            EXPECT_EQ (reference.player.activeVoices, block.player.activeVoices);
-            EXPECT_EQ (reference.player.controlCounter, block.player.controlCounter);
-            EXPECT_EQ (rtcheck::violations(), 0) << "the block render allocated or locked: " << rtcheck::firstViolation();
+                busy += reference.Voice (v).note >= 0 ? 1 : 0;
+            mostVoices = std::max (mostVoices, busy);
 
-            if (! c.load)
-                EXPECT_EQ (mostVoices, 0);
+            if (random.next() % 5 == 0)
+            {
+                const int slot = static_cast<int> (random.next() % 7);
+                const float value = slot == 5 ? static_cast<float> (random.next() % 25)
+                                              : static_cast<float> (random.next() % 1000) / 1000.0f;
+                for (LoadedPlayer* p : { &reference, &block })
+                    p->player.setUserParameter (slot, value);
+            }
+
+            const int n = lengths[random.next() % 5];
+            // Stale values that a block must overwrite.
+            std::fill (left.begin(), left.end(), std::numeric_limits<float>::quiet_NaN());
+            std::fill (right.begin(), right.end(), 1.0f);
+            for (int i = 0; i < n; ++i)
+                reference.player.ProcessSample (expectedLeft[static_cast<size_t> (i)], expectedRight[static_cast<size_t> (i)]);
+            if (random.next() % 8 == 0)
+                for (int i = 0; i < n; ++i)
+                    block.player.ProcessSample (left[static_cast<size_t> (i)], right[static_cast<size_t> (i)]);
             else
             {
-                if (c.voiceMode <= 1)
-                    EXPECT_EQ (mostVoices, Nyx_Player::voiceCount) << "the bursts steal voices";
-                if (c.loadingMode != 0)
-                    EXPECT_GT (served, 0) << "chunks or completions were served";
+                rtcheck::ScopedRealtime realtime;
+                block.player.ProcessBlock (left.data(), right.data(), n);
             }
+
+            const size_t bytes = static_cast<size_t> (n) * sizeof (float);
+            ASSERT_EQ (std::memcmp (expectedLeft.data(), left.data(), bytes), 0) << "block " << b << " of " << n;
+            ASSERT_EQ (std::memcmp (expectedRight.data(), right.data(), bytes), 0) << "block " << b << " of " << n;
+
+            // The same requests, though the block form may queue them in another order.
+            const int servedNow = reference.player.ServePendingRequests();
+            ASSERT_EQ (block.player.ServePendingRequests(), servedNow) << "block " << b;
+            served += servedNow;
+        }
+
+        // What has not been heard yet must agree as well.
+        for (int v = 0; v < Nyx_Player::voiceCount; ++v)
+        {
+            const Nyx_Voice& a = reference.Voice (v);
+            const Nyx_Voice& b = block.Voice (v);
+            EXPECT_EQ (a.note, b.note) << "voice " << v;
+            EXPECT_EQ (a.position, b.position) << "voice " << v;
+            EXPECT_EQ (a.chunkPosition, b.chunkPosition) << "voice " << v;
+            EXPECT_EQ (a.ampEnv.value, b.ampEnv.value) << "voice " << v;
+            EXPECT_EQ (a.filter.bandRight, b.filter.bandRight) << "voice " << v;
+        }
+        EXPECT_EQ (reference.player.activeVoices, block.player.activeVoices);
+        EXPECT_EQ (reference.player.controlCounter, block.player.controlCounter);
+        EXPECT_EQ (rtcheck::violations(), 0) << "the block render allocated or locked: " << rtcheck::firstViolation();
+
+        if (! c.load)
+            EXPECT_EQ (mostVoices, 0);
+        else
+        {
+            if (c.voiceMode <= 1)
+                EXPECT_EQ (mostVoices, Nyx_Player::voiceCount) << "the bursts steal voices";
+            if (c.loadingMode != 0)
+                EXPECT_GT (served, 0) << "chunks or completions were served";
         }
     }
 }
