@@ -264,6 +264,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
     constexpr bool pairwise = ! filtered;
     double& readPos = chunked ? chunkPos : pos;
     const __m128 pan4 = _mm_movelh_ps (pan, pan);
+    const __m128 panByChannel = _mm_unpacklo_ps (pan, pan); // [left, left, right, right]
     const auto renderPair = [&] (int32_t j) __attribute__ ((always_inline))
     {
         const double r0 = readPos;
@@ -278,29 +279,34 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         const __m128d both = _mm_unpacklo_pd (_mm_set_sd (r0), _mm_set_sd (r1));
         const __m128i whole = _mm_cvttpd_epi32 (both);
         const __m128 f = _mm_cvtpd_ps (_mm_sub_pd (both, _mm_cvtepi32_pd (whole)));
-        const int32_t i0 = _mm_cvtsi128_si32 (whole);
-        const int32_t i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1)));
+        // A run's positions are not negative, so the whole parts index as unsigned values,
+        // without a sign extension each.
+        const auto i0 = static_cast<uint32_t> (_mm_cvtsi128_si32 (whole));
+        const auto i1 = static_cast<uint32_t> (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, _MM_SHUFFLE (1, 1, 1, 1))));
         const auto two = [] (const float* at) { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
 
-        __m128 value;
+        __m128 out;
         if constexpr (stereo)
         {
-            // [l i, r i, l i+1, r i+1] of each sample, then the two samples side by side.
-            const __m128 a = _mm_unpacklo_ps (two (dataLeft + i0), two (dataRight + i0));
-            const __m128 b = _mm_unpacklo_ps (two (dataLeft + i1), two (dataRight + i1));
-            const __m128 now = _mm_movelh_ps (a, b);
-            const __m128 next = _mm_movehl_ps (b, a);
-            value = _mm_add_ps (now, _mm_mul_ps (_mm_sub_ps (next, now), _mm_unpacklo_ps (f, f)));
+            // Each channel's two frames of both samples in one register, [c i0, c i0+1, c i1,
+            // c i1+1]; the samples then go by channel, [l0, l1, r0, r1], and are put back in
+            // the sums' order [l0, r0, l1, r1] once panned and scaled.
+            const auto four = [&] (const float* at) { return _mm_loadh_pi (two (at + i0), reinterpret_cast<const __m64*> (at + i1)); };
+            const __m128 l = four (dataLeft), r = four (dataRight);
+            const __m128 now = _mm_shuffle_ps (l, r, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 next = _mm_shuffle_ps (l, r, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m128 value = _mm_add_ps (now, _mm_mul_ps (_mm_sub_ps (next, now), _mm_movelh_ps (f, f)));
+            const __m128 byChannel = _mm_mul_ps (_mm_mul_ps (value, panByChannel), _mm_movelh_ps (gainPair, gainPair));
+            out = _mm_shuffle_ps (byChannel, byChannel, _MM_SHUFFLE (3, 1, 2, 0));
         }
         else
         {
             // [d i0, d i1, d i0+1, d i1+1]: one value per sample, then each on both sides.
             const __m128 x = _mm_unpacklo_ps (two (dataLeft + i0), two (dataLeft + i1));
             const __m128 y = _mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (_mm_movehl_ps (x, x), x), f));
-            value = _mm_unpacklo_ps (y, y);
+            out = _mm_mul_ps (_mm_mul_ps (_mm_unpacklo_ps (y, y), pan4), _mm_movelh_ps (gainPair, gainPair));
         }
 
-        const __m128 out = _mm_mul_ps (_mm_mul_ps (value, pan4), _mm_movelh_ps (gainPair, gainPair));
         float* const at = sums + 2 * j;
         _mm_storeu_ps (at, _mm_add_ps (_mm_loadu_ps (at), out));
         last = _mm_movehl_ps (out, out);

@@ -86,17 +86,40 @@ void CymbalEQClass::ProcessBlock (float* left, float* right, const float* cymbal
 void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbalLeft,
                                        const float* cymbalRight, int n) noexcept
 {
-    // The mid band of sample i and the high-pass of sample i - 1 share one step on four lanes:
+    // The mid band of sample i and the high-pass of sample i - 2 share one step on four lanes:
     // (mid L, mid R, high-pass L, high-pass R). Each lane does the scalar step's operations in
-    // its order. The mid band steps alone for the first sample and the high-pass alone for
-    // the last.
-    midBand.inLeft = cymbalLeft[0] * midBand.level;
-    midBand.inRight = cymbalRight[0] * midBand.level;
-    midBand.StepStereo();
+    // its order. The high-pass input of sample i - 2 was made two steps earlier, so the only
+    // chain from step to step is each filter's own state; with a lag of one sample the
+    // high-pass lanes would wait for the mid band's latest output. The mid band steps alone
+    // for the first two samples and the high-pass alone for the last two.
+    const auto midStep = [this] (float cl, float cr)
+    {
+        midBand.inLeft = cl * midBand.level;
+        midBand.inRight = cr * midBand.level;
+        midBand.StepStereo();
+        return _mm_setr_ps (cl + midBand.bandLeft, cr + midBand.bandRight, 0.0f, 0.0f);
+    };
+    const auto highPassStep = [this, left, right] (__m128 x, int i)
+    {
+        alignas (16) float xs[4];
+        _mm_store_ps (xs, x);
+        hiPass.inLeft = xs[0] * hiPass.level;
+        hiPass.inRight = xs[1] * hiPass.level;
+        hiPass.StepStereo();
+        left[i] += hiPass.highLeft * volume;
+        right[i] += hiPass.highRight * volume;
+    };
 
-    __m128 x = _mm_setr_ps (cymbalLeft[0] + midBand.bandLeft, cymbalRight[0] + midBand.bandRight, 0.0f, 0.0f);
+    // x of the sample the high-pass takes next, and of the one after it.
+    __m128 older = midStep (cymbalLeft[0], cymbalRight[0]);
+    if (n == 1)
+    {
+        highPassStep (older, 0);
+        return;
+    }
+    __m128 old = midStep (cymbalLeft[1], cymbalRight[1]);
 
-    if (n > 1)
+    if (n > 2)
     {
         const __m128 g = _mm_setr_ps (midBand.cutoff, midBand.cutoff, hiPass.cutoff, hiPass.cutoff);
         const __m128 q = _mm_setr_ps (midBand.damping, midBand.damping, hiPass.damping, hiPass.damping);
@@ -111,23 +134,24 @@ void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbal
         alignas (16) float highPassOut[2 * stretchLimit];
         const float vol = volume;
 
-        for (int base = 1; base < n; base += stretchLimit)
+        for (int base = 2; base < n; base += stretchLimit)
         {
             const int end = std::min (n, base + stretchLimit);
             for (int i = base; i < end; ++i)
             {
                 const __m128 c = _mm_unpacklo_ps (_mm_load_ss (cymbalLeft + i), _mm_load_ss (cymbalRight + i));
-                in = _mm_mul_ps (_mm_movelh_ps (c, x), lev);
+                in = _mm_mul_ps (_mm_movelh_ps (c, older), lev);
                 low = _mm_add_ps (low, _mm_mul_ps (g, band));
                 high = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (in, inGain), low), _mm_mul_ps (q, band));
                 band = _mm_add_ps (band, _mm_mul_ps (g, high));
-                x = _mm_add_ps (c, band);
+                older = old;
+                old = _mm_add_ps (c, band);
                 _mm_storeh_pi (reinterpret_cast<__m64*> (highPassOut + 2 * (i - base)), high);
             }
 
-            // The high-pass outputs of samples base - 1 .. end - 2.
-            float* l = left + base - 1;
-            float* r = right + base - 1;
+            // The high-pass outputs of samples base - 2 .. end - 3.
+            float* l = left + base - 2;
+            float* r = right + base - 2;
             // Four samples at a time: the same product and sum per sample, in its own lane.
             const int count = end - base;
             const __m128 vol4 = _mm_set1_ps (vol);
@@ -159,13 +183,8 @@ void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbal
         midBand.inLeft = lanes[0]; midBand.inRight = lanes[1];
     }
 
-    alignas (16) float xs[4];
-    _mm_store_ps (xs, x);
-    hiPass.inLeft = xs[0] * hiPass.level;
-    hiPass.inRight = xs[1] * hiPass.level;
-    hiPass.StepStereo();
-    left[n - 1] += hiPass.highLeft * volume;
-    right[n - 1] += hiPass.highRight * volume;
+    highPassStep (older, n - 2);
+    highPassStep (old, n - 1);
 }
 
 #else

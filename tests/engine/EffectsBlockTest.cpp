@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,16 @@ namespace
         bool flushDenormals;
     };
 
-    std::vector<Case> cases()
+    // Every rate meets every block length; denormals are flushed in every other case. A stage
+    // whose block form treats its first or last samples apart adds the lengths that reach
+    // those paths alone.
+    std::vector<Case> cases (std::initializer_list<int> extraBlocks = {})
     {
-        // Every rate meets every block length; denormals are flushed in every other case.
+        std::vector<int> blocks { 1, 7, 64, 256, 1000 };
+        blocks.insert (blocks.end(), extraBlocks.begin(), extraBlocks.end());
         std::vector<Case> all;
         for (float rate : { 44100.0f, 48000.0f, 96000.0f })
-            for (int block : { 1, 7, 64, 256, 1000 })
+            for (int block : blocks)
                 all.push_back ({ rate, block, all.size() % 2 == 1 });
         return all;
     }
@@ -477,10 +482,10 @@ namespace
     };
 
     template <typename Stage>
-    void compareAllCases()
+    void compareAllCases (std::initializer_list<int> extraBlocks = {})
     {
         uint64_t seed = 1;
-        for (const Case& c : cases())
+        for (const Case& c : cases (extraBlocks))
         {
             compareBlockWithSamples<Stage> (c, seed++);
             if (::testing::Test::HasFatalFailure())
@@ -489,7 +494,9 @@ namespace
     }
 }
 
-TEST (EffectsBlock, CymbalEqualiserMatchesPerSample) { compareAllCases<EqStage>(); }
+// The equaliser's high-pass runs two samples behind its mid band: blocks of two and three
+// samples reach its first and last steps alone.
+TEST (EffectsBlock, CymbalEqualiserMatchesPerSample) { compareAllCases<EqStage> ({ 2, 3 }); }
 TEST (EffectsBlock, LimiterMatchesPerSample) { compareAllCases<LimiterStage>(); }
 TEST (EffectsBlock, PingPongDelayMatchesPerSample) { compareAllCases<DelayStage>(); }
 TEST (EffectsBlock, ReverbMatchesPerSample) { compareAllCases<ReverbStage>(); }
