@@ -29,6 +29,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,19 +92,25 @@ namespace
         return ticks;
     }
 
-    // A throw-away HOME holding only the published data file, as after the installer ran.
+    // A throw-away HOME holding only the published data file, as after the installer ran. Made
+    // by the parent before the clock starts: preparing it is no part of the start. The data file
+    // is linked, not copied (180 MB), when the build and the temporary folder share a disk.
     struct BenchHome
     {
         BenchHome()
         {
             auto pattern = (std::filesystem::temp_directory_path() / "tamber-app-bench-XXXXXX").string();
             path = mkdtemp (pattern.data());
-            setenv ("HOME", path.c_str(), 1);
             const auto data = path + "/.config/Corvane/Tamber";
             std::filesystem::create_directories (data);
             const std::string published = TAMBER_BINARY_DIR "/Cymbals.bin";
             std::error_code error;
-            std::filesystem::copy_file (published, data + "/Cymbals.bin", error);
+            std::filesystem::create_hard_link (published, data + "/Cymbals.bin", error);
+            if (error)
+            {
+                error.clear();
+                std::filesystem::copy_file (published, data + "/Cymbals.bin", error);
+            }
             withData = ! error;
         }
 
@@ -111,6 +118,47 @@ namespace
 
         std::string path;
         bool withData = false;
+    };
+
+    // Where the start's time goes: each phase's wall time and the message thread's CPU time in
+    // it, in milliseconds, and the process's page faults in it (on a virtual machine each costs
+    // microseconds of system time: memory first touched is start-up time). The first phase runs
+    // from the parent's clock to main (the process image and its libraries loaded); a wall time
+    // well above the CPU time is waiting (the display server, the disk, other processes on a
+    // loaded machine).
+    class StartPhases
+    {
+    public:
+        explicit StartPhases (long long startNs) : lastNs (startNs) {}
+
+        void Mark (const char* name) { MarkAt (name, MonotonicNs()); }
+
+        void MarkAt (const char* name, long long endNs)
+        {
+            const double cpu = CpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+            rusage usage {};
+            getrusage (RUSAGE_SELF, &usage);
+            line += std::string (line.empty() ? "" : "  ") + name + " " + Format ((double) (endNs - lastNs) * 1e-6)
+                    + "/" + Format ((cpu - lastCpu) * 1e3) + "/" + Format ((double) (usage.ru_minflt - lastFaults));
+            lastNs = endNs;
+            lastCpu = cpu;
+            lastFaults = usage.ru_minflt;
+        }
+
+        void Print() const { std::printf ("  phases wall ms/cpu ms/page faults: %s\n", line.c_str()); }
+
+    private:
+        static std::string Format (double value)
+        {
+            char text[32];
+            std::snprintf (text, sizeof (text), "%.0f", value);
+            return text;
+        }
+
+        long long lastNs;
+        double lastCpu = 0.0;   // the main thread's CPU time before main counts into the first phase
+        long lastFaults = 0;
+        std::string line;
     };
 
     // Stands in for the sound card: one block every 512 samples, on its own thread.
@@ -176,30 +224,31 @@ namespace
 
     int Child (long long startNs, double idleSeconds)
     {
-        BenchHome home;
-        if (! home.withData)
-        {
-            std::fprintf (stderr, "bench_app: Cymbals.bin is not built\n");
-            return 1;
-        }
+        StartPhases phases (startNs);
+        phases.Mark ("libraries");
 
         guitest::prepareVirtualDisplay();
         juce::ScopedJuceInitialiser_GUI framework;
         Tamber::InstallFallbackFont();
+        phases.Mark ("framework");
 
         // As the application: the processor with its options and data file, the device started
         // (prepare, then blocks on the device's thread), then the window with the editor.
         auto processor = std::make_unique<TamberAudioProcessor>();
         processor->SetGlobalOption ("DownloadAlert", "1");  // no first-start question over the editor
+        phases.Mark ("processor");
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
+        phases.Mark ("prepare");
         auto device = std::make_unique<FakeDevice> (*processor);
 
         {
             auto editor = std::make_unique<TamberAudioProcessorEditor> (*processor);
+            phases.Mark ("editor");
             Window window (*editor);
             window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             window.setVisible (true);
+            phases.Mark ("window");
 
             if (! guitest::pumpUntil ([&] { return window.firstPaintEndNs != 0 && device->firstBlockEndNs != 0; }, 10000))
             {
@@ -210,6 +259,8 @@ namespace
             std::printf ("start_to_first_block_ms %.1f  start_to_editor_shown_ms %.1f\n",
                          (double) (device->firstBlockEndNs - startNs) * 1e-6,
                          (double) (window.firstPaintEndNs - startNs) * 1e-6);
+            phases.MarkAt ("first_paint", window.firstPaintEndNs);
+            phases.Print();
             std::fflush (stdout);
 
             if (idleSeconds > 0.0)
@@ -263,6 +314,14 @@ namespace
     // Starts this program again as the measured child, with the start time in its environment.
     int RunChild (const char* self, double idleSeconds)
     {
+        BenchHome home;
+        if (! home.withData)
+        {
+            std::fprintf (stderr, "bench_app: Cymbals.bin is not built\n");
+            return 1;
+        }
+
+        setenv ("HOME", home.path.c_str(), 1);
         setenv (startVariable, std::to_string (MonotonicNs()).c_str(), 1);
         const auto idle = std::to_string (idleSeconds);
         char* argv[] = { const_cast<char*> (self), const_cast<char*> ("--idle-seconds"),
