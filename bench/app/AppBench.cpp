@@ -11,6 +11,7 @@
 // Goals: start under 400 ms, idle under 2 % of one core.
 //
 //   xvfb-run -a bench_app [--runs N] [--idle-seconds S]
+#include "BenchHome.h"
 #include "GuiTestSupport.h"
 #include "PluginProcessor.h"
 #include "SkinFonts.h"
@@ -91,34 +92,6 @@ namespace
         }
         return ticks;
     }
-
-    // A throw-away HOME holding only the published data file, as after the installer ran. Made
-    // by the parent before the clock starts: preparing it is no part of the start. The data file
-    // is linked, not copied (180 MB), when the build and the temporary folder share a disk.
-    struct BenchHome
-    {
-        BenchHome()
-        {
-            auto pattern = (std::filesystem::temp_directory_path() / "tamber-app-bench-XXXXXX").string();
-            path = mkdtemp (pattern.data());
-            const auto data = path + "/.config/Corvane/Tamber";
-            std::filesystem::create_directories (data);
-            const std::string published = TAMBER_BINARY_DIR "/Cymbals.bin";
-            std::error_code error;
-            std::filesystem::create_hard_link (published, data + "/Cymbals.bin", error);
-            if (error)
-            {
-                error.clear();
-                std::filesystem::copy_file (published, data + "/Cymbals.bin", error);
-            }
-            withData = ! error;
-        }
-
-        ~BenchHome() { std::filesystem::remove_all (path); }
-
-        std::string path;
-        bool withData = false;
-    };
 
     // Where the start's time goes: each phase's wall time and the message thread's CPU time in
     // it, in milliseconds, and the process's page faults in it (on a virtual machine each costs
@@ -232,8 +205,11 @@ namespace
         Tamber::InstallFallbackFont();
         phases.Mark ("framework");
 
-        // As the application: the processor with its options and data file, the device started
-        // (prepare, then blocks on the device's thread), then the window with the editor.
+        // As the application: the desktop (which the application's window brings up first), the
+        // processor with its options and data file, the device started (prepare, then blocks on
+        // the device's thread), then the window with the editor.
+        juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+        phases.Mark ("desktop");
         auto processor = std::make_unique<TamberAudioProcessor>();
         processor->SetGlobalOption ("DownloadAlert", "1");  // no first-start question over the editor
         phases.Mark ("processor");
@@ -314,14 +290,14 @@ namespace
     // Starts this program again as the measured child, with the start time in its environment.
     int RunChild (const char* self, double idleSeconds)
     {
-        BenchHome home;
+        // Made before the clock starts: preparing the HOME is no part of the start.
+        bench::BenchHome home (TAMBER_BINARY_DIR "/Cymbals.bin");
         if (! home.withData)
         {
             std::fprintf (stderr, "bench_app: Cymbals.bin is not built\n");
             return 1;
         }
 
-        setenv ("HOME", home.path.c_str(), 1);
         setenv (startVariable, std::to_string (MonotonicNs()).c_str(), 1);
         const auto idle = std::to_string (idleSeconds);
         char* argv[] = { const_cast<char*> (self), const_cast<char*> ("--idle-seconds"),
@@ -350,6 +326,10 @@ int main (int argc, char** argv)
 
     if (const char* start = std::getenv (startVariable))
         return Child (std::atoll (start), idleSeconds);
+
+    // The parent stays connected to the display: a virtual server with no client left resets
+    // between runs, and the next run would wait for it, which no desktop session does.
+    guitest::prepareVirtualDisplay();
 
     // Each run a fresh process; only the last one stays open for the idle figure.
     for (int run = 0; run < runs; ++run)
