@@ -2,9 +2,11 @@
 
 // A throw-away HOME for a benchmark run, so that options, programs and settings start as on a
 // first start and the user's own are never touched. Given the published data file, it places it
-// in the data folder, as after the installer ran: linked where the build and the temporary folder
-// share a disk (the file is 180 MB), copied otherwise. HOME points at it from construction on,
-// for this process and the children it starts; the folder goes with the object.
+// in the data folder, as after the installer ran, by a symbolic link (the file is 180 MB). Not a
+// hard link or a copy: either gives the file a change time of now, and the engine reads a file
+// changed within the last second again at every rebuild, which a user's start never does. HOME
+// points at the folder from construction on, for this process and the children it starts; the
+// folder goes with the object.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,13 +29,8 @@ namespace bench
             const auto data = path + "/.config/Corvane/Tamber";
             std::filesystem::create_directories (data);
             std::error_code error;
-            std::filesystem::create_hard_link (publishedDataFile, data + "/Cymbals.bin", error);
-            if (error)
-            {
-                error.clear();
-                std::filesystem::copy_file (publishedDataFile, data + "/Cymbals.bin", error);
-            }
-            withData = ! error;
+            std::filesystem::create_symlink (std::filesystem::absolute (publishedDataFile), data + "/Cymbals.bin", error);
+            withData = ! error && std::filesystem::exists (data + "/Cymbals.bin");
         }
 
         ~BenchHome()
