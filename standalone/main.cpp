@@ -1,12 +1,15 @@
 // The desktop application's entry point.
 #include "DisplayCheck.h"
 #include "StandaloneFilterApp.h"
+#include "StartMemory.h"
 #include "WindowProtocolAtoms.h"
 
 #include <cstdio>
 
 int main (int argc, char* argv[])
 {
+    ZelStandalone::ReuseFreedMemoryFromTheStart();
+
     // The framework aborts deep inside its start-up without a display; say why instead. The
     // display is opened once and stays open: a check on a connection of its own, closed again,
     // would let a server with no other client reset, and the next connection wait for it.

@@ -15,6 +15,7 @@
 #include "GuiTestSupport.h"
 #include "PluginProcessor.h"
 #include "SkinFonts.h"
+#include "StartMemory.h"
 #include "TamberAudioProcessorEditor.h"
 
 #include <atomic>
@@ -197,6 +198,7 @@ namespace
 
     int Child (long long startNs, double idleSeconds)
     {
+        ZelStandalone::ReuseFreedMemoryFromTheStart();  // as the application's main
         StartPhases phases (startNs);
         phases.Mark ("libraries");
 
