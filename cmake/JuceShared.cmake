@@ -5,7 +5,11 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 # Debian's framework uses the system's codecs, image libraries and curl instead of its bundled copies.
-pkg_check_modules(TAMBER_SYSLIBS REQUIRED IMPORTED_TARGET libcurl flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+pkg_check_modules(TAMBER_SYSLIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+# curl is opened by the framework when the first transfer starts, not linked: it and the thirty
+# libraries it pulls in (TLS, Kerberos, LDAP, ...) would be loaded at every start for a download
+# that happens once. Only its headers are needed here.
+pkg_check_modules(TAMBER_CURL REQUIRED libcurl)
 
 add_library(tamber_juce STATIC)
 target_link_libraries(tamber_juce
@@ -28,7 +32,7 @@ target_link_libraries(tamber_juce
 target_compile_definitions(tamber_juce PUBLIC
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=1
-  JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+  JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
   JUCE_JACK=1
   JUCE_ALSA=1
   JUCE_MODAL_LOOPS_PERMITTED=1
@@ -41,6 +45,8 @@ target_compile_definitions(tamber_juce PUBLIC
   JucePlugin_VersionString="${PROJECT_VERSION}"
   JucePlugin_Build_Standalone=1
   JucePlugin_Enable_IAA=0)
+
+target_include_directories(tamber_juce PRIVATE ${TAMBER_CURL_INCLUDE_DIRS})
 
 target_include_directories(tamber_juce INTERFACE
   $<TARGET_PROPERTY:tamber_juce,INCLUDE_DIRECTORIES>)

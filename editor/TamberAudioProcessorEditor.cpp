@@ -4,6 +4,8 @@
 #include "SkinResources.h"
 #include "ZelHtmlTextEdit.h"
 
+#include <string>
+
 namespace
 {
     constexpr int timerPeriodMilliseconds = 33;
@@ -18,14 +20,17 @@ namespace
         int size = 0;
         const char* data = Tamber::FindSkinResource ("Tamber.xml", size);
 
-        juce::String text;
         if (data == nullptr || size <= 0)
-            return text;
+            return {};
 
-        text.preallocateBytes ((size_t) size + 1);
+        // Gathered first and converted once: appending to the text one character at a time
+        // re-encodes it each time, which made this a visible part of the editor's start.
+        std::u32string characters;
+        characters.reserve ((size_t) size);
         for (int i = 0; i < size && data[i] != 0; ++i)
-            text += (juce::juce_wchar) (unsigned char) data[i];
-        return text;
+            characters.push_back ((char32_t) (unsigned char) data[i]);
+
+        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (characters.c_str())));
     }
 
     // The stored option text as a number: leading white space, then an optional sign and
@@ -137,12 +142,13 @@ void TamberAudioProcessorEditor::MakeUI()
 
     // 11. The help view: the manual's first page, yellow search highlights, and links between
     //     the manual's pages followed by the help browser.
-    if (auto* helpPage = findPage ("HELP"))
+    auto* helpPage = findPage ("HELP");
+    if (helpPage != nullptr)
         helpBrowser.view = dynamic_cast<ZelHtmlTextEdit*> (pluginUI->getChildComponentByID ("text_Help", helpPage, 0));
 
     if (auto* view = helpBrowser.view)
     {
-        helpBrowser.LoadPage ("help.htm", false);
+        helpBrowser.LoadPageWhenShown ("help.htm", *helpPage);
         view->textEditor->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
         view->textEditor->setColour (juce::TextEditor::highlightColourId, juce::Colours::yellow);
         view->onLinkClicked = [this] (const juce::String& target) { HandleHelpLink (target); };

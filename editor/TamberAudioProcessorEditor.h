@@ -47,7 +47,7 @@ class TamberAudioProcessorEditor : public juce::AudioProcessorEditor,
 {
 public:
     // The help view of the skin and the pages visited in it, oldest first.
-    class HtmlBrowser
+    class HtmlBrowser : private juce::ComponentListener
     {
     public:
         struct HistoryStruct
@@ -56,11 +56,27 @@ public:
             int scrollY = 0;    // where the view was left; 0 until then
         };
 
+        ~HtmlBrowser() override;
+
         void LoadPage (const juce::String& pageName, bool isBack);
         void Back();
 
+        // Visits the first page at once, but lays out its text only when the page that holds the
+        // view is first shown (or the view is first used): laying out the manual is most of the
+        // editor's construction, and most sessions never open the help.
+        void LoadPageWhenShown (const juce::String& pageName, juce::Component& pageHoldingView);
+        // Lays out a page visited but not yet laid out; nothing otherwise.
+        void ShowPendingPage();
+
         ZelHtmlTextEdit* view = nullptr;  // the skin's "text_Help"; null when the skin has none
         juce::Array<HistoryStruct> history;
+        juce::String pendingPage;         // visited, its text not yet in the view
+
+    private:
+        void componentVisibilityChanged (juce::Component& component) override;
+        void StopWatchingPage();
+
+        juce::Component::SafePointer<juce::Component> watchedPage;
     };
 
     explicit TamberAudioProcessorEditor (TamberAudioProcessor& processor);

@@ -18,6 +18,8 @@ namespace
         if (view == nullptr || editor.pluginUI == nullptr)
             return;
 
+        editor.helpBrowser.ShowPendingPage();  // the search runs on the page's text
+
         auto& ui = *editor.pluginUI;
         editor.textEntry = std::make_unique<MobileStyleTextEditor> (0, juce::String());
         auto& entry = *editor.textEntry;
@@ -57,6 +59,7 @@ void TamberAudioProcessorEditor::HandleControlChange (const juce::String& produc
             break;
 
         case ControlAction::HelpNext:
+            helpBrowser.ShowPendingPage();
             if (helpBrowser.view != nullptr)
                 helpBrowser.view->searchAndHighlight (helpBrowser.view->lastSearchText);
             break;

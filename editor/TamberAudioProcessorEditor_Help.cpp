@@ -50,6 +50,9 @@ void TamberAudioProcessorEditor::HtmlBrowser::LoadPage (const juce::String& page
         history.add ({ pageName, 0 });
     }
 
+    // A page asked for replaces one still waiting to be laid out.
+    pendingPage.clear();
+
     const auto text = PageText (pageName);
     if (text.isEmpty())
         return;
@@ -64,8 +67,57 @@ void TamberAudioProcessorEditor::HtmlBrowser::LoadPage (const juce::String& page
         view->touchViewport.setViewPosition (0, 0);
 }
 
+TamberAudioProcessorEditor::HtmlBrowser::~HtmlBrowser()
+{
+    StopWatchingPage();
+}
+
+void TamberAudioProcessorEditor::HtmlBrowser::LoadPageWhenShown (const juce::String& pageName, juce::Component& pageHoldingView)
+{
+    if (view == nullptr)
+        return;
+
+    if (! history.isEmpty())
+        history.getReference (history.size() - 1).scrollY = ViewPosition (*view);
+
+    history.add ({ pageName, 0 });
+    pendingPage = pageName;
+
+    StopWatchingPage();
+    watchedPage = &pageHoldingView;
+    pageHoldingView.addComponentListener (this);
+
+    if (pageHoldingView.isVisible() && pageHoldingView.getParentComponent() != nullptr)
+        ShowPendingPage();
+}
+
+void TamberAudioProcessorEditor::HtmlBrowser::ShowPendingPage()
+{
+    if (pendingPage.isEmpty())
+        return;
+
+    StopWatchingPage();
+    const auto page = pendingPage;  // a copy: LoadPage clears the pending name
+    LoadPage (page, true);
+}
+
+void TamberAudioProcessorEditor::HtmlBrowser::componentVisibilityChanged (juce::Component& component)
+{
+    if (component.isVisible())
+        ShowPendingPage();
+}
+
+void TamberAudioProcessorEditor::HtmlBrowser::StopWatchingPage()
+{
+    if (auto* page = watchedPage.getComponent())
+        page->removeComponentListener (this);
+    watchedPage = nullptr;
+}
+
 void TamberAudioProcessorEditor::HtmlBrowser::Back()
 {
+    ShowPendingPage();
+
     if (view == nullptr || history.size() == 1)
         return;
 

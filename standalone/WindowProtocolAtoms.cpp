@@ -6,15 +6,15 @@
 
 namespace ZelStandalone
 {
-    void MakeWindowProtocolAtoms()
+    bool MakeWindowProtocolAtoms()
     {
         static Display* keptOpen = nullptr;
         if (keptOpen != nullptr)
-            return;
+            return true;
 
         keptOpen = XOpenDisplay (nullptr);
         if (keptOpen == nullptr)
-            return;
+            return false;
 
         for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                   "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
@@ -22,5 +22,6 @@ namespace ZelStandalone
             XInternAtom (keptOpen, name, False);
 
         XSync (keptOpen, False);
+        return true;
     }
 }

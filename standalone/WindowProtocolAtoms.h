@@ -8,6 +8,7 @@ namespace ZelStandalone
     // rejects the empty atom), so a manager started later cannot close it. Making the atoms
     // before the first window is created fixes both; a connection is kept open for the life of
     // the process so that the display never resets and drops them. Call before the framework's
-    // first window, with a display available; does nothing the second time or without one.
-    void MakeWindowProtocolAtoms();
+    // first window; does nothing the second time. Returns whether the display is open (false
+    // when none can be opened).
+    bool MakeWindowProtocolAtoms();
 }

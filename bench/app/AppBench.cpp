@@ -11,9 +11,11 @@
 // Goals: start under 400 ms, idle under 2 % of one core.
 //
 //   xvfb-run -a bench_app [--runs N] [--idle-seconds S]
+#include "BenchHome.h"
 #include "GuiTestSupport.h"
 #include "PluginProcessor.h"
 #include "SkinFonts.h"
+#include "StartMemory.h"
 #include "TamberAudioProcessorEditor.h"
 
 #include <atomic>
@@ -29,6 +31,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,26 +94,45 @@ namespace
         return ticks;
     }
 
-    // A throw-away HOME holding only the published data file, as after the installer ran.
-    struct BenchHome
+    // Where the start's time goes: each phase's wall time and the message thread's CPU time in
+    // it, in milliseconds, and the process's page faults in it (on a virtual machine each costs
+    // microseconds of system time: memory first touched is start-up time). The first phase runs
+    // from the parent's clock to main (the process image and its libraries loaded); a wall time
+    // well above the CPU time is waiting (the display server, the disk, other processes on a
+    // loaded machine).
+    class StartPhases
     {
-        BenchHome()
+    public:
+        explicit StartPhases (long long startNs) : lastNs (startNs) {}
+
+        void Mark (const char* name) { MarkAt (name, MonotonicNs()); }
+
+        void MarkAt (const char* name, long long endNs)
         {
-            auto pattern = (std::filesystem::temp_directory_path() / "tamber-app-bench-XXXXXX").string();
-            path = mkdtemp (pattern.data());
-            setenv ("HOME", path.c_str(), 1);
-            const auto data = path + "/.config/Corvane/Tamber";
-            std::filesystem::create_directories (data);
-            const std::string published = TAMBER_BINARY_DIR "/Cymbals.bin";
-            std::error_code error;
-            std::filesystem::copy_file (published, data + "/Cymbals.bin", error);
-            withData = ! error;
+            const double cpu = CpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+            rusage usage {};
+            getrusage (RUSAGE_SELF, &usage);
+            line += std::string (line.empty() ? "" : "  ") + name + " " + Format ((double) (endNs - lastNs) * 1e-6)
+                    + "/" + Format ((cpu - lastCpu) * 1e3) + "/" + Format ((double) (usage.ru_minflt - lastFaults));
+            lastNs = endNs;
+            lastCpu = cpu;
+            lastFaults = usage.ru_minflt;
         }
 
-        ~BenchHome() { std::filesystem::remove_all (path); }
+        void Print() const { std::printf ("  phases wall ms/cpu ms/page faults: %s\n", line.c_str()); }
 
-        std::string path;
-        bool withData = false;
+    private:
+        static std::string Format (double value)
+        {
+            char text[32];
+            std::snprintf (text, sizeof (text), "%.0f", value);
+            return text;
+        }
+
+        long long lastNs;
+        double lastCpu = 0.0;   // the main thread's CPU time before main counts into the first phase
+        long lastFaults = 0;
+        std::string line;
     };
 
     // Stands in for the sound card: one block every 512 samples, on its own thread.
@@ -176,30 +198,35 @@ namespace
 
     int Child (long long startNs, double idleSeconds)
     {
-        BenchHome home;
-        if (! home.withData)
-        {
-            std::fprintf (stderr, "bench_app: Cymbals.bin is not built\n");
-            return 1;
-        }
+        ZelStandalone::ReuseFreedMemoryFromTheStart();  // as the application's main
+        StartPhases phases (startNs);
+        phases.Mark ("libraries");
 
         guitest::prepareVirtualDisplay();
         juce::ScopedJuceInitialiser_GUI framework;
         Tamber::InstallFallbackFont();
+        phases.Mark ("framework");
 
-        // As the application: the processor with its options and data file, the device started
-        // (prepare, then blocks on the device's thread), then the window with the editor.
+        // As the application: the desktop (which the application's window brings up first), the
+        // processor with its options and data file, the device started (prepare, then blocks on
+        // the device's thread), then the window with the editor.
+        juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+        phases.Mark ("desktop");
         auto processor = std::make_unique<TamberAudioProcessor>();
         processor->SetGlobalOption ("DownloadAlert", "1");  // no first-start question over the editor
+        phases.Mark ("processor");
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
+        phases.Mark ("prepare");
         auto device = std::make_unique<FakeDevice> (*processor);
 
         {
             auto editor = std::make_unique<TamberAudioProcessorEditor> (*processor);
+            phases.Mark ("editor");
             Window window (*editor);
             window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             window.setVisible (true);
+            phases.Mark ("window");
 
             if (! guitest::pumpUntil ([&] { return window.firstPaintEndNs != 0 && device->firstBlockEndNs != 0; }, 10000))
             {
@@ -210,6 +237,8 @@ namespace
             std::printf ("start_to_first_block_ms %.1f  start_to_editor_shown_ms %.1f\n",
                          (double) (device->firstBlockEndNs - startNs) * 1e-6,
                          (double) (window.firstPaintEndNs - startNs) * 1e-6);
+            phases.MarkAt ("first_paint", window.firstPaintEndNs);
+            phases.Print();
             std::fflush (stdout);
 
             if (idleSeconds > 0.0)
@@ -263,6 +292,14 @@ namespace
     // Starts this program again as the measured child, with the start time in its environment.
     int RunChild (const char* self, double idleSeconds)
     {
+        // Made before the clock starts: preparing the HOME is no part of the start.
+        bench::BenchHome home (TAMBER_BINARY_DIR "/Cymbals.bin");
+        if (! home.withData)
+        {
+            std::fprintf (stderr, "bench_app: Cymbals.bin is not built\n");
+            return 1;
+        }
+
         setenv (startVariable, std::to_string (MonotonicNs()).c_str(), 1);
         const auto idle = std::to_string (idleSeconds);
         char* argv[] = { const_cast<char*> (self), const_cast<char*> ("--idle-seconds"),
@@ -291,6 +328,10 @@ int main (int argc, char** argv)
 
     if (const char* start = std::getenv (startVariable))
         return Child (std::atoll (start), idleSeconds);
+
+    // The parent stays connected to the display: a virtual server with no client left resets
+    // between runs, and the next run would wait for it, which no desktop session does.
+    guitest::prepareVirtualDisplay();
 
     // Each run a fresh process; only the last one stays open for the idle figure.
     for (int run = 0; run < runs; ++run)

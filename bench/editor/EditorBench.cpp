@@ -9,6 +9,7 @@
 // - EditorIdle: the editor open on the desktop, nothing happening, the message loop running for
 //   ten seconds; message_thread_cpu_percent is the message thread's own CPU time over that
 //   wall-clock time, in percent of one core. The goal is under 2 %.
+#include "BenchHome.h"
 #include "GuiTestSupport.h"
 #include "PluginProcessor.h"
 #include "SkinFonts.h"
@@ -17,28 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 
 namespace
 {
-    // A throw-away HOME: options and programs as on a first start, the user's data untouched.
-    struct BenchHome
-    {
-        BenchHome()
-        {
-            auto pattern = (std::filesystem::temp_directory_path() / "tamber-bench-XXXXXX").string();
-            path = mkdtemp (pattern.data());
-            setenv ("HOME", path.c_str(), 1);
-        }
-
-        ~BenchHome() { std::filesystem::remove_all (path); }
-
-        std::string path;
-    };
-
     double ThreadCpuSeconds()
     {
         timespec t {};
@@ -102,7 +86,7 @@ BENCHMARK (EditorIdle)->Unit (benchmark::kSecond)->Iterations (1)->UseManualTime
 
 int main (int argc, char** argv)
 {
-    BenchHome home;
+    bench::BenchHome home;  // options and programs as on a first start
     guitest::prepareVirtualDisplay();
     int result = 0;
     {

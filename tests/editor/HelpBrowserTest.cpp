@@ -5,6 +5,7 @@
 #include "EmbeddedResources.h"
 #include "ZelHtmlTextEdit.h"
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -152,4 +153,58 @@ TEST_F (HelpBrowserTest, AWebLinkOpensTheBrowserAndNeverThePageHistory)
     EXPECT_EQ (opened[0], TAMBER_WEB_ADDRESS);
     EXPECT_EQ (history().size(), 1);
     EXPECT_TRUE (shownText().contains (manualMark));
+}
+
+// The manual's text is laid out only when the help is first used; whichever use comes first, the
+// reader finds the manual there, and the visit recorded at construction stays the first entry.
+TEST_F (EditorTest, TheManualIsInTheHelpViewWhateverUsesTheHelpFirst)
+{
+    struct FirstUse
+    {
+        const char* name;
+        std::function<void (TamberAudioProcessorEditor&)> use;
+        int historyAfter;
+    };
+
+    const auto control = [] (const char* id)
+    {
+        return [id] (TamberAudioProcessorEditor& e) { e.HandleControlChange ("TMBR", id, 0); };
+    };
+
+    const FirstUse uses[] = {
+        { "the help button shows the HELP page", control ("btn_Help"), 1 },
+        { "the page shown by name", [] (TamberAudioProcessorEditor& e) { e.pluginUI->setCurrentTabByName ("HELP"); }, 1 },
+        { "the next search match", control ("btn_Help_next"), 1 },
+        { "the search overlay", control ("btn_Help_search"), 1 },
+        { "Back on the first page", control ("btn_Help_back"), 1 },
+        { "a link followed, then Back", [] (TamberAudioProcessorEditor& e)
+          {
+              e.helpBrowser.LoadPage ("help_eula.htm", false);
+              ASSERT_TRUE (e.helpBrowser.view->textEditor->getText().contains (licenceMark));
+              e.helpBrowser.Back();
+          }, 1 },
+        { "a link followed", [] (TamberAudioProcessorEditor& e) { e.helpBrowser.LoadPage ("help_eula.htm", false); }, 2 },
+    };
+
+    for (const auto& first : uses)
+    {
+        SCOPED_TRACE (first.name);
+        RecreateProcessor();
+        openEditor ({ { "DownloadAlert", "1" } });
+        auto& browser = editor->helpBrowser;
+        ASSERT_NE (browser.view, nullptr);
+        ASSERT_EQ (browser.history.size(), 1);
+        EXPECT_EQ (browser.history[0].page, "help.htm");
+
+        first.use (*editor);
+
+        ASSERT_EQ (browser.history.size(), first.historyAfter);
+        EXPECT_EQ (browser.history[0].page, "help.htm");
+        const auto shown = browser.view->textEditor->getText();
+        EXPECT_TRUE (shown.contains (first.historyAfter == 1 ? manualMark : licenceMark));
+
+        // Showing the page afterwards changes nothing: the page is laid out once.
+        editor->pluginUI->setCurrentTabByName ("HELP");
+        EXPECT_EQ (browser.view->textEditor->getText(), shown);
+    }
 }
