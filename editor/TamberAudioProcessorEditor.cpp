@@ -8,7 +8,6 @@
 
 namespace
 {
-    constexpr int timerPeriodMilliseconds = 33;
     constexpr int padLayoutHeight = 768;
     constexpr int normalHeight = 512;
 
@@ -55,11 +54,11 @@ TamberAudioProcessorEditor::TamberAudioProcessorEditor (TamberAudioProcessor& pr
 
     MakeUI();
 
-    startTimer (timerPeriodMilliseconds);
+    startTimer (animationPeriodMilliseconds);
 
     // The render call starts filling the trigger lists, and the editor becomes the processor's
     // only action listener: messages meant for a previous editor have nobody left to reach.
-    audioProcessor.EditorOpened (*this);
+    audioProcessor.EditorOpened (*this, [this] { ResumeAnimation(); });
 }
 
 TamberAudioProcessorEditor::~TamberAudioProcessorEditor()

@@ -23,7 +23,7 @@ class ZelHtmlTextEdit;
 // The instrument's editor. It builds its whole surface once, at construction, from the embedded
 // skin, wires every callback of that surface to its own handlers and from then on only reacts:
 // to the skin's value callback, to action messages (from the processor and from itself), to its
-// 33 ms animation timer and to size changes.
+// 33 ms animation timer (which stops while nothing moves) and to size changes.
 //
 // Where each group of operations lives (every file carries the class's name):
 //   TamberAudioProcessorEditor.cpp            construction, MakeUI, layout, paint, keys, destruction
@@ -97,6 +97,12 @@ public:
     void SliderValueEnterForm (ZelLongPressSlider* slider);
     void HandleControlChange (const juce::String& productCode, const juce::String& componentID, double value);
 
+    static constexpr int animationPeriodMilliseconds = 33;
+
+    // The animation timer runs while something on the editor moves and stops at rest; this
+    // starts it again (the render call's wake, the about screen, the pad board).
+    void ResumeAnimation();
+
     // The timer is private; tests and tools advance the animation one tick at a time.
     void runTimerTickForTesting() { timerCallback(); }
     using juce::Timer::isTimerRunning;
@@ -147,6 +153,11 @@ private:
     void AnimateLogo (float level);
     void FadeSmallPadFlashes();
     void AdvancePadBoard();
+    void AdvanceAnimation();
+    // True while a tick would still change something: the about screen's clock or its shown
+    // screen, the turning logo, a lit pad, the pad board's notice.
+    bool IsAnimating() const;
+    bool PadsAnimating() const;
 
     // The data-file download (TamberAudioProcessorEditor_Download.cpp): the confirmed start,
     // the end of a transfer (message thread), and the button that only a missing file needs.

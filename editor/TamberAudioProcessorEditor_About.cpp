@@ -39,6 +39,9 @@ void TamberAudioProcessorEditor::ShowAboutScreen()
                                                                     ZelAnimatedAboutScreen::buildDate());
     aboutScreen->toFront (true);
     juce::Desktop::getInstance().getAnimator().fadeIn (aboutScreen.get(), ZelAnimatedAboutScreen::fadeMilliseconds);
+
+    // Its clock runs on the animation timer.
+    ResumeAnimation();
 }
 
 void TamberAudioProcessorEditor::AdvanceAboutScreen()

@@ -107,6 +107,32 @@ void TamberAudioProcessorEditor::actionListenerCallback (const juce::String& mes
 
 void TamberAudioProcessorEditor::timerCallback()
 {
+    AdvanceAnimation();
+
+    // An idle editor costs nothing: at rest the timer stops, and the render call wakes it
+    // (ResumeAnimation) as soon as there is a level or a hit to show.
+    if (! IsAnimating() && audioProcessor.EditorAnimationAtRest())
+        stopTimer();
+}
+
+bool TamberAudioProcessorEditor::IsAnimating() const
+{
+    if (aboutScreen != nullptr && (aboutScreen->isVisible() || aboutScreen->tick < ZelAnimatedAboutScreen::lastTick))
+        return true;
+    if (logo != nullptr && logo->rotationStep > 0.0f)
+        return true;
+    return PadsAnimating();
+}
+
+void TamberAudioProcessorEditor::ResumeAnimation()
+{
+    audioProcessor.EditorAnimationRunning();
+    if (! isTimerRunning())
+        startTimer (animationPeriodMilliseconds);
+}
+
+void TamberAudioProcessorEditor::AdvanceAnimation()
+{
     // 1. The about screen's clock (also after it has faded out).
     AdvanceAboutScreen();
 

@@ -6,6 +6,8 @@
 #include "PadKeyboard.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
+
 namespace
 {
     // In drum-module order, so that pad i lights up when the render call reports module i.
@@ -74,12 +76,26 @@ void TamberAudioProcessorEditor::ShowPadBoard()
     padBoard->setBounds (0, r.getBottom(), r.getWidth(), height);
 
     padBoard->addListener (&audioProcessor);
+
+    // Its notice counts down on the animation timer.
+    ResumeAnimation();
 }
 
 void TamberAudioProcessorEditor::FadeSmallPadFlashes()
 {
     for (auto* pad : smallPads)
         fadeFlash (*pad);
+}
+
+bool TamberAudioProcessorEditor::PadsAnimating() const
+{
+    auto lit = [] (const CHexagonPad* pad) { return pad->brightness > CHexagonPad::restBrightness; };
+    if (std::any_of (smallPads.begin(), smallPads.end(), lit))
+        return true;
+    if (padBoard == nullptr)
+        return false;
+    return std::any_of (padBoard->pads.begin(), padBoard->pads.end(), lit)
+        || padBoard->noticeTicks < noticeShownTicks || padBoard->noticeAlpha > 0.0f;
 }
 
 void TamberAudioProcessorEditor::AdvancePadBoard()

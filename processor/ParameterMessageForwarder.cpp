@@ -3,18 +3,15 @@
 ParameterMessageForwarder::ParameterMessageForwarder (juce::ActionBroadcaster& target)
     : broadcaster (target)
 {
-    startTimer (5);
 }
 
-ParameterMessageForwarder::~ParameterMessageForwarder()
-{
-    stopTimer();
-}
+ParameterMessageForwarder::~ParameterMessageForwarder() = default;
 
 void ParameterMessageForwarder::post (int parameterIndex) noexcept
 {
     if (! pending.push (parameterIndex))
         dropped.fetch_add (1, std::memory_order_relaxed);
+    waker.wake();
 }
 
 void ParameterMessageForwarder::flush()

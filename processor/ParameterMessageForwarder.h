@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageThreadWaker.h"
 #include "SpscQueue.h"
 
 #include <juce_events/juce_events.h>
@@ -7,18 +8,19 @@
 #include <atomic>
 
 // Sending an action message allocates and locks, which the render call must not do. Parameter
-// changes made on the audio thread (MIDI controllers) leave their index here instead; a timer on
-// the message thread sends one "UpdateParameter=" message per index, in the order they came.
-class ParameterMessageForwarder : private juce::Timer
+// changes made on the audio thread (MIDI controllers) leave their index here instead and wake
+// the message thread, which sends one "UpdateParameter=" message per index, in the order they
+// came. Nothing runs while no index waits.
+class ParameterMessageForwarder
 {
 public:
     explicit ParameterMessageForwarder (juce::ActionBroadcaster& target);
-    ~ParameterMessageForwarder() override;
+    ~ParameterMessageForwarder();
 
     // Audio thread.
     void post (int parameterIndex) noexcept;
 
-    // Message thread: sends everything waiting now (the timer does this every few ms).
+    // Message thread: sends everything waiting now (run by the wake a post gives).
     void flush();
 
     // Indices that could not be queued because the editor's messages fell far behind.
@@ -27,9 +29,8 @@ public:
     static juce::String messageFor (int parameterIndex);
 
 private:
-    void timerCallback() override { flush(); }
-
     juce::ActionBroadcaster& broadcaster;
     SpscQueue<int, 16384> pending;
     std::atomic<int> dropped { 0 };
+    MessageThreadWaker waker { [this] { flush(); } };
 };

@@ -101,10 +101,13 @@ juce::AudioProcessorEditor* TamberAudioProcessor::createEditor()
     return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
-void TamberAudioProcessor::EditorOpened (juce::ActionListener& editor)
+void TamberAudioProcessor::EditorOpened (juce::ActionListener& editor, std::function<void()> resumeAnimation)
 {
     removeAllActionListeners();
     addActionListener (&editor);
+    animatedEditor = &editor;
+    resumeEditorAnimation = std::move (resumeAnimation);
+    editorAnimationAtRest = false;
     editorIsOpen = true;
 }
 
@@ -115,6 +118,41 @@ void TamberAudioProcessor::EditorClosed (juce::ActionListener& editor)
     removeActionListener (&editor);
     triggeredModules.clear();
     triggeredNotes.clear();
+
+    if (animatedEditor == &editor)
+    {
+        animatedEditor = nullptr;
+        resumeEditorAnimation = nullptr;
+        editorAnimationAtRest = false;
+    }
+}
+
+bool TamberAudioProcessor::HasSomethingToAnimate() const noexcept
+{
+    return publishedMeterLevel.load (std::memory_order_relaxed) != 0.0f
+        || ! triggeredModules.isEmpty() || ! triggeredNotes.isEmpty();
+}
+
+bool TamberAudioProcessor::EditorAnimationAtRest()
+{
+    // The flag goes up before the last look, and the render call looks at the flag after what
+    // it published (both with a full fence between): either that look sees the render call's
+    // news, or the render call sees the flag and wakes the editor. Nothing is left unshown.
+    editorAnimationAtRest.store (true, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    if (HasSomethingToAnimate())
+    {
+        editorAnimationAtRest.store (false, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+void TamberAudioProcessor::WakeEditorAnimationIfAtRest() noexcept
+{
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    if (editorAnimationAtRest.load (std::memory_order_relaxed) && HasSomethingToAnimate())
+        editorAnimationWaker.wake();
 }
 
 float TamberAudioProcessor::GetMeterLevel() const noexcept

@@ -3,6 +3,7 @@
 #include "CMasterChain.h"
 #include "CTamber.h"
 #include "SafePropertiesFile.h"
+#include "MessageThreadWaker.h"
 #include "MidiChannel.h"
 #include "Nyx_Player.h"
 #include "ParameterInbox.h"
@@ -91,8 +92,19 @@ public:
     // listener ("UpdateParameter=", "ProgramChanged") and the render call starts filling the
     // trigger lists. EditorClosed, first thing in its destruction, undoes both and empties the
     // lists (modules first), so a later editor starts from nothing.
-    void EditorOpened (juce::ActionListener& editor);
+    void EditorOpened (juce::ActionListener& editor, std::function<void()> resumeAnimation = {});
     void EditorClosed (juce::ActionListener& editor);
+
+    // The editor's animation timer stops while nothing on it moves. EditorAnimationAtRest
+    // (message thread) says it is about to stop: false when something arrived meanwhile (it
+    // then goes on). Once at rest, the first render call that has something to show (a level
+    // above zero, a hit module or note) wakes the message thread, which clears the rest state
+    // and runs the editor's resumeAnimation. EditorAnimationRunning clears it directly.
+    bool EditorAnimationAtRest();
+    void EditorAnimationRunning() noexcept { editorAnimationAtRest.store (false); }
+    // The render call's wake, at the end of each block; real-time safe. Whoever else fills the
+    // trigger lists calls it afterwards too.
+    void WakeEditorAnimationIfAtRest() noexcept;
 
     // Pad notes. The six small pads play a drum module directly: PlayPadNote sounds `note` at
     // the start of the next block, bypassing the channel filter, the octave shift, the cymbals
@@ -227,6 +239,17 @@ private:
 
     // The output meter as of the last render call, owned here so that it outlives every chain.
     std::atomic<float> publishedMeterLevel { 0.0f };
+
+    // The editor's animation at rest, and how the render call wakes it (see EditorAnimationAtRest).
+    bool HasSomethingToAnimate() const noexcept;
+    std::atomic<bool> editorAnimationAtRest { false };
+    juce::ActionListener* animatedEditor = nullptr;   // message thread
+    std::function<void()> resumeEditorAnimation;      // message thread
+    MessageThreadWaker editorAnimationWaker { [this]
+    {
+        if (editorAnimationAtRest.exchange (false) && resumeEditorAnimation)
+            resumeEditorAnimation();
+    } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberAudioProcessor)
 };

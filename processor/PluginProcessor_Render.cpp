@@ -82,6 +82,10 @@ void TamberAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // The editor reads the meter from here: the chain it came from is replaced by a rebuild.
     publishedMeterLevel.store (masterChain->masterLevel->meterLevel.load (std::memory_order_relaxed),
                                std::memory_order_relaxed);
+
+    // An editor whose animation has stopped learns of a sound or a hit now.
+    if (editorIsOpen.load (std::memory_order_relaxed))
+        WakeEditorAnimationIfAtRest();
 }
 
 void TamberAudioProcessor::applyPendingChanges() noexcept

@@ -3,13 +3,9 @@
 ProgramChangeHandOver::ProgramChangeHandOver (std::function<void (int)> recallFunction)
     : recall (std::move (recallFunction))
 {
-    startTimer (2);
 }
 
-ProgramChangeHandOver::~ProgramChangeHandOver()
-{
-    stopTimer();
-}
+ProgramChangeHandOver::~ProgramChangeHandOver() = default;
 
 void ProgramChangeHandOver::request (int program) noexcept
 {
@@ -18,6 +14,7 @@ void ProgramChangeHandOver::request (int program) noexcept
     {
         waitedSamples = 0;
         requested.fetch_add (1, std::memory_order_release);
+        waker.wake();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageThreadWaker.h"
 #include "SpscQueue.h"
 
 #include <juce_events/juce_events.h>
@@ -15,14 +16,15 @@
 // thread and holds back every MIDI event that follows it, in order, until the recall is done;
 // then it plays them at the start of its next block, after the recalled values. The recall thus
 // runs exactly once, on the message thread like every other program operation, and the events
-// after it keep their order (a delay of a block or two).
+// after it keep their order (a delay of a block or two). The request wakes the message thread;
+// nothing runs while no recall waits.
 //
 // The hold is bounded in rendered audio, not in wall time: once the render call has rendered
 // `maxWaitSeconds` of audio since the request without the recall being done, it stops waiting
 // and plays the held events (the recall's values then arrive whenever the message thread gets
 // to it). A host rendering faster than real time, or one whose message thread is busy or
 // blocked, thus delays a note after a program change by at most maxWaitSeconds plus one block.
-class ProgramChangeHandOver : private juce::Timer
+class ProgramChangeHandOver
 {
 public:
     struct Event
@@ -38,7 +40,7 @@ public:
 
     // `recall` runs on the message thread with the program number.
     explicit ProgramChangeHandOver (std::function<void (int)> recall);
-    ~ProgramChangeHandOver() override;
+    ~ProgramChangeHandOver();
 
     //== Render call ==============================================================================
     // True from a request until its recall has been carried out.
@@ -86,12 +88,10 @@ public:
     int droppedCount() const noexcept { return dropped.load (std::memory_order_relaxed); }
 
     //== Message thread ===========================================================================
-    // Carries out a waiting recall now (the timer does this every few milliseconds).
+    // Carries out a waiting recall now (run by the wake a request gives).
     void serve();
 
 private:
-    void timerCallback() override { serve(); }
-
     std::function<void (int)> recall;
     SpscQueue<int, 16> programs;
     std::atomic<uint32_t> requested { 0 };
@@ -103,4 +103,6 @@ private:
     size_t first = 0, last = 0;
     int64_t waitedSamples = 0;
     int64_t maxWaitSamples = (int64_t) (maxWaitSeconds * 44100.0);
+
+    MessageThreadWaker waker { [this] { serve(); } };
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NyxTypes.h"
-#include "SpscQueue.h"
+#include "WakingSpscQueue.h"
 
 #include <algorithm>
 #include <atomic>
@@ -126,8 +126,8 @@ namespace Nyx
     };
 
     // Room for 4096 waiting requests; a request that finds the queue full is dropped and the
-    // chunk plays what it holds, as for a request served late.
-    using ChunkRequestQueue = SpscQueue<ChunkRequest, 4096>;
+    // chunk plays what it holds, as for a request served late. A push wakes the streaming thread.
+    using ChunkRequestQueue = WakingSpscQueue<ChunkRequest, 4096>;
 
     // What the streaming thread reads from. Replaced only while the thread is paused.
     struct ChunkSource

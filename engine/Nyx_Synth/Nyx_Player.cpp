@@ -6,7 +6,6 @@
 #include "NyxSustainPedal.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,8 +52,8 @@ namespace
 
 Nyx_Player::Nyx_Player (StreamingThread streaming)
     : pedalZone (makePedalZone()),
-      requestQueue (std::make_unique<Nyx::ChunkRequestQueue>()),
-      preloadQueue (std::make_unique<Nyx::PreloadRequestQueue>())
+      requestQueue (std::make_unique<Nyx::ChunkRequestQueue> (streamingWork)),
+      preloadQueue (std::make_unique<Nyx::PreloadRequestQueue> (streamingWork))
 {
     std::memcpy (data.header.magic, "Nyx", 4);
     data.header.sampleCount = 1;
@@ -828,7 +827,7 @@ void Nyx_Player::StreamingQueueFunctionThread()
             break;
 
         if (! ServeNextRequest() && ! ServeNextCompletion())
-            streamingPause.Idle (std::chrono::milliseconds (1));
+            streamingPause.Idle();
     }
 
     streamingPause.WorkerStopped();

@@ -256,6 +256,8 @@ private:
     LoadedWith loadedWith;
 
     Nyx::UserParameterInbox userParameterInbox;
+    // The streaming thread sleeps on this until a request is queued (or a pause or stop).
+    WakeSignal streamingWork;
     std::unique_ptr<Nyx::ChunkRequestQueue> requestQueue;
 
     // In-memory modes: per sample record, its completed buffers (replaced only with the data
@@ -266,7 +268,7 @@ private:
     int32_t dataLoadingMode = streamingMode;
     std::thread diskCacheThread;
     Nyx::ChunkSource streamSource;
-    Nyx::StreamingPause streamingPause;
+    Nyx::StreamingPause streamingPause { streamingWork };
     std::atomic<bool> streamingRun { false };
     std::thread streamingThread;
 };

@@ -2,7 +2,7 @@
 
 #include "ChunkHandOver.h"
 #include "NyxTypes.h"
-#include "SpscQueue.h"
+#include "WakingSpscQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,8 +26,8 @@ namespace Nyx
     };
 
     // Record indices whose samples are to be completed, from the audio thread to the
-    // streaming thread.
-    using PreloadRequestQueue = SpscQueue<int32_t, 4096>;
+    // streaming thread (a push wakes it).
+    using PreloadRequestQueue = WakingSpscQueue<int32_t, 4096>;
 
     // Completes a sample: buffers of frames + 1 zeros, the preload's frames copied in, the
     // rest read from the data file (descrambled from the key index of its first frame) or,

@@ -7,7 +7,7 @@ namespace Nyx
         std::unique_lock<std::mutex> lock (mutex);
         ++depth;
         wanted.store (true, std::memory_order_release);
-        changed.notify_all(); // a worker waiting in Idle comes to its checkpoint now
+        workArrived.Notify(); // a worker sleeping in Idle comes to its checkpoint now
         changed.wait (lock, [this] { return workerParked || ! workerRunning; });
     }
 
@@ -43,10 +43,9 @@ namespace Nyx
         workerParked = false;
     }
 
-    void StreamingPause::Idle (std::chrono::milliseconds period)
+    void StreamingPause::Idle()
     {
-        std::unique_lock<std::mutex> lock (mutex);
-        changed.wait_for (lock, period, [this] { return depth > 0 || stopping; });
+        workArrived.Wait();
     }
 
     void StreamingPause::WorkerStopped()
@@ -62,5 +61,6 @@ namespace Nyx
         std::lock_guard<std::mutex> lock (mutex);
         stopping = true;
         changed.notify_all();
+        workArrived.Notify();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "WakeSignal.h"
+
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,6 +16,10 @@ namespace Nyx
     class StreamingPause
     {
     public:
+        // `work` is what the worker sleeps on while it has nothing to do; the request queues
+        // notify it, and so do Pause and Stop.
+        explicit StreamingPause (WakeSignal& work) : workArrived (work) {}
+
         // Rebuilding side. Pauses nest; the worker goes on when the last one is resumed.
         void Pause();
         void Resume();
@@ -23,15 +28,16 @@ namespace Nyx
         // taken at once waits for the new thread to park.
         void WorkerStarting();
         void Checkpoint();
-        // The worker's wait when it has nothing to do: period, or less when a pause is wanted
-        // (so a rebuild waits for no sleep to run out) or the worker is stopped.
-        void Idle (std::chrono::milliseconds period);
+        // The worker's wait when it has nothing to do: until work arrives, a pause is wanted
+        // or the worker is stopped. No period: an idle engine never wakes it.
+        void Idle();
         void WorkerStopped();
 
         // Releases a parked worker for good, so that it can see its run flag and end.
         void Stop();
 
     private:
+        WakeSignal& workArrived;
         std::mutex mutex;
         std::condition_variable changed;
         std::atomic<bool> wanted { false }; // lets Checkpoint skip the lock in the usual case

@@ -109,9 +109,11 @@ TEST_F (EditorTest, TheTimerTakesEveryTriggerOnceWhileTheRenderCallKeepsAdding)
     // The notes are taken every tick, also without a pad board.
     EXPECT_TRUE (processor->triggeredNotes.isEmpty());
 
-    // The editor's own 33 ms timer does the same.
+    // The editor's own 33 ms timer does the same (woken, if it rests, as the render call wakes
+    // it after filling the lists).
     processor->triggeredModules.add (4);
     processor->triggeredNotes.add (40);
+    processor->WakeEditorAnimationIfAtRest();
     EXPECT_TRUE (guitest::pumpUntil ([&] { return e.modules[4] == perModule + 1; }));
     EXPECT_TRUE (guitest::pumpUntil ([&] { return processor->triggeredNotes.isEmpty(); }));
 }

@@ -55,7 +55,7 @@ protected:
     }
 
     // Pumps the message loop until `done` holds or the time runs out; a loaded machine (or a
-    // sanitizer build) may take a while to run the processor's hand-over timers.
+    // sanitizer build) may take a while to run the processor's hand-overs.
     template <typename Condition>
     static bool pumpUntil (Condition&& done, int timeoutMilliseconds = 5000)
     {
