@@ -1,10 +1,9 @@
 #include "TamberAudioProcessorEditor.h"
 
 #include "PluginProcessor.h"
+#include "EmbeddedResources.h"
 #include "SkinResources.h"
 #include "ZelHtmlTextEdit.h"
-
-#include <string>
 
 namespace
 {
@@ -18,18 +17,7 @@ namespace
     {
         int size = 0;
         const char* data = Tamber::FindSkinResource ("Tamber.xml", size);
-
-        if (data == nullptr || size <= 0)
-            return {};
-
-        // Gathered first and converted once: appending to the text one character at a time
-        // re-encodes it each time, which made this a visible part of the editor's start.
-        std::u32string characters;
-        characters.reserve ((size_t) size);
-        for (int i = 0; i < size && data[i] != 0; ++i)
-            characters.push_back ((char32_t) (unsigned char) data[i]);
-
-        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (characters.c_str())));
+        return Tamber::Latin1Text (data, size);
     }
 
     // The stored option text as a number: leading white space, then an optional sign and

@@ -5,8 +5,6 @@
 #include "EmbeddedResources.h"
 #include "ZelHtmlTextEdit.h"
 
-#include <string>
-
 namespace
 {
     // An embedded page as text: its bytes up to the first zero byte, one character per byte
@@ -15,15 +13,7 @@ namespace
     {
         int size = 0;
         const char* data = Tamber::FindEmbeddedFile (pageName, size);
-        if (data == nullptr)
-            return {};
-
-        std::u32string characters;
-        characters.reserve ((size_t) size);
-        for (int i = 0; i < size && data[i] != 0; ++i)
-            characters.push_back ((char32_t) (unsigned char) data[i]);
-
-        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (characters.c_str())));
+        return Tamber::Latin1Text (data, size);
     }
 
     // Where the reader is in the view: the scrolled position in touch style, else the caret.

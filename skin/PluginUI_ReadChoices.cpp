@@ -2,7 +2,7 @@
 #include "PluginUI_Reader.h"
 #include "ZelRockerSwitch.h"
 
-#include <string>
+#include "EmbeddedResources.h"
 
 namespace SkinReader
 {
@@ -271,19 +271,6 @@ namespace SkinReader
     }
 
     //==============================================================================
-    // The resource's bytes up to the first zero byte, one character per byte (bytes 128 to 255
-    // become the characters of the same code).
-    static juce::String latin1Text (const char* data, int size)
-    {
-        std::u32string characters;
-        characters.reserve ((size_t) size);
-
-        for (int i = 0; i < size && data[i] != 0; ++i)
-            characters.push_back ((char32_t) (unsigned char) data[i]);
-
-        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (characters.c_str())));
-    }
-
     void buildHtmlView (Widget& w)
     {
         const bool mobileStyle = w.typeBoolean ("MobileStyle", false);
@@ -303,7 +290,7 @@ namespace SkinReader
         if (data == nullptr || size <= 0)
             return;
 
-        const auto html = latin1Text (data, size);
+        const auto html = Tamber::Latin1Text (data, size);
         if (html.isEmpty())
             return;
 

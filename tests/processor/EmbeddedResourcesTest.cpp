@@ -60,3 +60,15 @@ TEST (EmbeddedResourcesTest, NamesNotFormedByTheRuleFindNothing)
         EXPECT_EQ (size, 0);
     }
 }
+
+TEST (EmbeddedResourcesTest, BytesBecomeTextOneCharacterPerByteUpToTheSizeOrAZero)
+{
+    const char bytes[] = { 'a', (char) 0xe9, (char) 0xff, 'z', 0, 'x' };
+    const juce::String expected = juce::String ("a") + juce::String::charToString ((juce::juce_wchar) 0xe9)
+                                + juce::String::charToString ((juce::juce_wchar) 0xff) + "z";
+
+    EXPECT_EQ (Tamber::Latin1Text (bytes, (int) sizeof (bytes)), expected);   // stops at the zero
+    EXPECT_EQ (Tamber::Latin1Text (bytes, 2), expected.substring (0, 2));       // stops at the size
+    EXPECT_TRUE (Tamber::Latin1Text (bytes, 0).isEmpty());
+    EXPECT_TRUE (Tamber::Latin1Text (nullptr, 4).isEmpty());
+}
