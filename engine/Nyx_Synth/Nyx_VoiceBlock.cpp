@@ -316,6 +316,21 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
     const auto renderPair = [] (int32_t) {};
 #endif
 
+    // What every read sample goes through, in the stretch and in the checked step alike: the
+    // voice's filter, then pan and gain, added into the sums.
+    const auto finishSample = [&] (Pair value, int32_t index) __attribute__ ((always_inline))
+    {
+        if constexpr (filtered)
+        {
+            float left = LeftOf (value), right = RightOf (value);
+            local.Step (left, right, monoFilter, filterOutput);
+            value = MakePair (left, right);
+        }
+
+        last = PanAndGain (value, pan, gainPair);
+        AddInto (sums + 2 * index, last);
+    };
+
     // n samples from sample `from` on at the current gain, with none of the checks: the caller
     // has made sure that none applies.
     const auto renderPlain = [&] (int32_t from, int32_t n) __attribute__ ((always_inline))
@@ -339,15 +354,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
             }
             pos += step;
 
-            if constexpr (filtered)
-            {
-                float left = LeftOf (value), right = RightOf (value);
-                local.Step (left, right, monoFilter, filterOutput);
-                value = MakePair (left, right);
-            }
-
-            last = PanAndGain (value, pan, gainPair);
-            AddInto (sums + 2 * j, last);
+            finishSample (value, j);
         }
     };
 
@@ -547,15 +554,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
             }
         }
 
-        if constexpr (filtered)
-        {
-            float left = LeftOf (value), right = RightOf (value);
-            local.Step (left, right, monoFilter, filterOutput);
-            value = MakePair (left, right);
-        }
-
-        last = PanAndGain (value, pan, gainPair);
-        AddInto (sums + 2 * k, last);
+        finishSample (value, k);
         ++k;
     }
 
