@@ -53,14 +53,19 @@ namespace Nyx
         }
 
         // What one channel of the slot holds. A chunk that is a copy of a sample's preload (or
-        // of its loop-start preload) is not copied: the slot stands for it by pointing at it.
-        // The channel then holds the first length floats of source and its own floats beyond;
-        // the two agree with what a copy would have left, so nothing can tell them apart.
-        // Changed only by the side that owns the slot, like the buffer.
+        // of its loop-start preload, or of a stretch the chunk cache holds) is not copied: the
+        // slot stands for it by pointing at it. The channel then holds the first length floats
+        // of source and its own floats beyond; the two agree with what a copy would have left,
+        // so nothing can tell them apart. Changed only by the side that owns the slot, like
+        // the buffer.
         struct Borrowed
         {
             const float* source = nullptr; // null: the channel holds only its own floats
             size_t length = 0;
+            // A cache entry's pin, held while the channel borrows from it and given back by
+            // whichever side ends the borrow: release, so the entry's floats are read before
+            // the cache may see it unpinned and reuse it. One decrement: fine on the audio thread.
+            std::atomic<int32_t>* pin = nullptr;
         };
 
         // The floats of a channel from its start, contiguous, for reads below readable.
@@ -88,10 +93,11 @@ namespace Nyx
         // The channel now holds source's first length floats (and its earlier floats beyond
         // them): a copy without copying. Only the earlier borrowed floats beyond length are
         // copied into the slot's own, so they stay what they were.
-        void Borrow (int channel, const float* source, size_t length) noexcept
+        // pin, if any, is one the lender took for this borrow.
+        void Borrow (int channel, const float* source, size_t length, std::atomic<int32_t>* pin = nullptr) noexcept
         {
             Settle (channel, length);
-            borrowed[channel] = { source, length };
+            borrowed[channel] = { source, length, pin };
         }
 
         // Before the slot's own floats from index from on are written or read: the borrowed
@@ -105,6 +111,16 @@ namespace Nyx
             const size_t end = std::min (b.length, own.size());
             if (from < end)
                 std::memcpy (own.data() + from, b.source + from, (end - from) * sizeof (float));
+            Forget (channel);
+        }
+
+        // Ends the channel's borrow without keeping the borrowed floats, for the side that is
+        // about to overwrite or clear what the channel holds anyway.
+        void Forget (int channel) noexcept
+        {
+            Borrowed& b = borrowed[channel];
+            if (b.pin != nullptr)
+                b.pin->fetch_sub (1, std::memory_order_release);
             b = {};
         }
 

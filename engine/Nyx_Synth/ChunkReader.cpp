@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,6 +51,67 @@ namespace
         return result;
     }
 
+    // A stretch served from the cache, read into a new entry first when the cache does not
+    // hold it. A full chunk is lent to the slot. The shorter last chunk of a sample is copied
+    // into the slot's own floats instead: a voice reads a chunk as one stretch of a full
+    // chunk's length, so it would copy a shorter borrow on the audio thread. False when the
+    // cache cannot serve it (no room, a short read, a value that is not finite): the caller
+    // then reads into the slot's own floats as without one.
+    bool serveFromCache (int fd, const Nyx::ChunkRequest& request, const Nyx::ChunkSource& source,
+                         Nyx::ChunkCache& cache, int32_t first, int32_t count) noexcept
+    {
+        Nyx::ChunkSlot& slot = *request.slot;
+        const int channels = request.channels == 2 ? 2 : 1;
+        const auto n = static_cast<size_t> (count);
+        if (slot.buffer.channel1.size() < n || (channels == 2 && slot.buffer.channel2.size() < n))
+            return false;
+
+        const uint64_t frameBytes = 4u * static_cast<uint64_t> (first);
+        const uint64_t second = request.dataOffset + 4u * static_cast<uint64_t> (request.frames);
+        Nyx::ChunkCache::Key key;
+        key.left = request.dataOffset + frameBytes;
+        key.right = channels == 2 ? second + frameBytes : 0;
+        key.keyIndex = static_cast<uint32_t> (Nyx::KeyIndexForFrame (first));
+        key.count = static_cast<uint32_t> (count);
+
+        Nyx::ChunkCache::Entry* entry = cache.Find (key);
+        if (entry == nullptr)
+        {
+            entry = cache.Make (key, channels);
+            if (entry == nullptr)
+                return false;
+            const Stretch left = readStretch (fd, request.dataOffset, first, entry->Channel (0), n, source);
+            bool whole = left.got == n && left.finite;
+            if (whole && channels == 2)
+            {
+                const Stretch right = readStretch (fd, second, first, entry->Channel (1), n, source);
+                whole = right.got == n && right.finite;
+            }
+            if (! whole)
+            {
+                cache.Discard (entry);
+                return false;
+            }
+        }
+
+        const bool lend = count == request.chunkLength;
+        for (int c = 0; c < channels; ++c)
+        {
+            if (lend)
+            {
+                slot.Borrow (c, entry->Channel (c), n, Nyx::ChunkCache::Pin (*entry));
+            }
+            else
+            {
+                // What a read into the slot leaves: the stretch, and beyond it what the
+                // channel held.
+                std::memcpy ((c == 0 ? slot.buffer.channel1 : slot.buffer.channel2).data(), entry->Channel (c), n * sizeof (float));
+                slot.Settle (c, n);
+            }
+        }
+        return true;
+    }
+
     void silence (std::vector<float>& channel) noexcept
     {
         std::fill (channel.begin(), channel.end(), 0.0f);
@@ -58,7 +120,7 @@ namespace
 
 namespace Nyx
 {
-    ChunkResult ServeChunkRequest (const ChunkRequest& request, const ChunkSource& source) noexcept
+    ChunkResult ServeChunkRequest (const ChunkRequest& request, const ChunkSource& source, ChunkCache* cache) noexcept
     {
         ChunkSlot& slot = *request.slot;
         const uint64_t queuedWord = ChunkSlot::Word (request.ticket, ChunkSlot::queued);
@@ -93,7 +155,8 @@ namespace Nyx
         const int32_t count = first > request.frames - c ? request.frames - first : c;
 
         StereoSampleStruct& buffer = slot.buffer;
-        if (count > 0 && first >= 0)
+        if (count > 0 && first >= 0
+            && ! (cache != nullptr && serveFromCache (fd, request, source, *cache, first, count)))
         {
             // A channel that stands for a preload without a copy keeps, beyond what arrives,
             // what it stood for.
@@ -118,8 +181,8 @@ namespace Nyx
             {
                 silence (buffer.channel1);
                 silence (buffer.channel2);
-                slot.borrowed[0] = {};
-                slot.borrowed[1] = {};
+                slot.Forget (0);
+                slot.Forget (1);
             }
         }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunkCache.h"
 #include "ChunkHandOver.h"
 
 namespace Nyx
@@ -17,5 +18,10 @@ namespace Nyx
     // frame, and hands the slot back. It reads through the source's open descriptor (opening
     // the path for this request only when there is none). A stretch holding a sample that is
     // not finite is handed back silent.
-    ChunkResult ServeChunkRequest (const ChunkRequest& request, const ChunkSource& source) noexcept;
+    // With a cache, a stretch it holds is served without a read, and one it does not hold is
+    // read into a new entry first: a full chunk is lent to the slot, the shorter last chunk
+    // of a sample copied into it. A stretch cut short by the file's end, or not finite, is
+    // never kept.
+    ChunkResult ServeChunkRequest (const ChunkRequest& request, const ChunkSource& source,
+                                   ChunkCache* cache = nullptr) noexcept;
 }

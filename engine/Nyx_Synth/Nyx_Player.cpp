@@ -279,6 +279,11 @@ void Nyx_Player::SetStreamSource (const std::string& path, bool scrambled)
     streamSource.path = path;
     streamSource.scrambled = scrambled;
     streamSource.key = key;
+
+    // The file may have been replaced or damaged since its stretches were read. What a slot
+    // still borrows stays valid until the borrow ends (every rebuild and successful load has
+    // ended them all by now: the chunk buffers were sized again).
+    chunkCache.Clear();
 }
 
 void Nyx_Player::ApplyHeader() noexcept
@@ -838,7 +843,7 @@ bool Nyx_Player::ServeNextRequest() noexcept
     Nyx::ChunkRequest request;
     if (! requestQueue->pop (request))
         return false;
-    Nyx::ServeChunkRequest (request, streamSource);
+    Nyx::ServeChunkRequest (request, streamSource, &chunkCache);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CLfoGen.h"
+#include "ChunkCache.h"
 #include "ChunkHandOver.h"
 #include "DataFileReader.h"
 #include "DataSet.h"
@@ -268,6 +269,10 @@ private:
     int32_t dataLoadingMode = streamingMode;
     std::thread diskCacheThread;
     Nyx::ChunkSource streamSource;
+    // Stretches of streamSource that chunk requests have read, lent to the slots that ask for
+    // them again. Emptied whenever the source is set, so a load or a rebuild reads the file
+    // and checks its floats again.
+    Nyx::ChunkCache chunkCache;
     Nyx::StreamingPause streamingPause { streamingWork };
     std::atomic<bool> streamingRun { false };
     std::thread streamingThread;

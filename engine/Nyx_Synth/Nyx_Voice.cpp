@@ -75,6 +75,10 @@ void Nyx_Voice::TakeChunkStorage (Nyx_Voice& from) noexcept
     {
         chunks[i].buffer.channel1 = std::move (from.chunks[i].buffer.channel1);
         chunks[i].buffer.channel2 = std::move (from.chunks[i].buffer.channel2);
+        // The voice being replaced is about to go: what it borrows from the chunk cache is
+        // given back now, or those entries would stay pinned for good.
+        from.chunks[i].Forget (0);
+        from.chunks[i].Forget (1);
     }
     // Zeros still when the old voice never streamed into them; SizeChunkBuffers sees to it
     // otherwise.
@@ -99,8 +103,8 @@ void Nyx_Voice::SizeChunkBuffers (int32_t frames, bool stereo)
             zeroFloats (slot.buffer.channel1, floats);
             zeroFloats (slot.buffer.channel2, floats2);
         }
-        slot.borrowed[0] = {};
-        slot.borrowed[1] = {};
+        slot.Forget (0);
+        slot.Forget (1);
     }
     playLeft = playRight = nullptr;
     chunksUntouched = true;
