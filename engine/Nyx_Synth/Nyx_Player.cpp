@@ -281,8 +281,9 @@ void Nyx_Player::SetStreamSource (const std::string& path, bool scrambled)
     streamSource.key = key;
 
     // The file may have been replaced or damaged since its stretches were read. What a slot
-    // still borrows stays valid until the borrow ends (every rebuild and successful load has
-    // ended them all by now: the chunk buffers were sized again).
+    // still borrows stays valid until the borrow ends: a rebuild or a successful load has
+    // ended every borrow by now (the chunk buffers were sized again), a failed load keeps
+    // them until the next rebuild.
     chunkCache.Clear();
 }
 
