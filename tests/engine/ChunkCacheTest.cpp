@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -90,7 +91,7 @@ TEST (ChunkCache, AStretchServedAgainComesFromTheCacheAndOnlyWhatIsWholeAndFinit
         const char* what;
         int firstFrame;
         std::function<float (int, int)> written;
-        uintmax_t cutTo;      // file size after writing, 0: as written
+        bool cut;             // the file ends at frame 500 of the right channel
         size_t budget;
         int framesRead;       // frames of the first serve that hold the stretch
         bool lent;            // the first serve borrows instead of filling the slot's own floats
@@ -99,11 +100,11 @@ TEST (ChunkCache, AStretchServedAgainComesFromTheCacheAndOnlyWhatIsWholeAndFinit
     const size_t noRoom = 0;
     const size_t room = Nyx::ChunkCache::defaultBudgetBytes;
     const Case cases[] = {
-        { "a full chunk", 202, First, 0, room, chunk, true, true },
-        { "the shorter last chunk", 808, First, 0, room, frames - 808, false, true },
-        { "a stretch that is not finite", 202, nanAt300, 0, room, 0, false, false },
-        { "a file cut short", 404, First, 1, room, 0, false, false },
-        { "a cache without room", 202, First, 0, noRoom, chunk, false, false },
+        { "a full chunk", 202, First, false, room, chunk, true, true },
+        { "the shorter last chunk", 808, First, false, room, frames - 808, false, true },
+        { "a stretch that is not finite", 202, nanAt300, false, room, 0, false, false },
+        { "a file cut short", 404, First, true, room, 0, false, false },
+        { "a cache without room", 202, First, false, noRoom, chunk, false, false },
     };
 
     for (const Case& c : cases)
@@ -114,16 +115,16 @@ TEST (ChunkCache, AStretchServedAgainComesFromTheCacheAndOnlyWhatIsWholeAndFinit
         auto content = StereoSet (c.written);
         nyxtest::WriteSet (content, path);
         const uint64_t dataOffset = content.samples[0].record.dataOffset;
-        if (c.cutTo != 0)
-            std::filesystem::resize_file (path, dataOffset + 4u * (frames + 500)); // the right channel ends at frame 500
+        if (c.cut)
+            std::filesystem::resize_file (path, dataOffset + 4u * (frames + 500));
 
         Nyx::ChunkCache cache (c.budget);
         Served first = Serve (path, dataOffset, c.firstFrame, &cache);
         ASSERT_EQ (first.result, Nyx::ChunkResult::loaded);
         EXPECT_EQ (first.slot->borrowed[0].source != nullptr, c.lent);
-        if (c.cutTo != 0)
+        if (c.cut)
         {
-            // Cut at frame 500 of the right channel: the left whole, the right up to there.
+            // The left channel whole, the right up to where the file ends.
             EXPECT_EQ (Mismatches (*first.slot, c.firstFrame, 500 - c.firstFrame, First), 0);
             EXPECT_EQ (first.slot->At (1, 500 - c.firstFrame), untouched);
         }
@@ -135,6 +136,7 @@ TEST (ChunkCache, AStretchServedAgainComesFromTheCacheAndOnlyWhatIsWholeAndFinit
         else
         {
             EXPECT_EQ (Mismatches (*first.slot, c.firstFrame, c.framesRead, First), 0);
+            EXPECT_EQ (first.slot->At (0, static_cast<size_t> (c.framesRead)), untouched);
         }
 
         auto second = StereoSet (Second);
