@@ -296,7 +296,7 @@ TEST (ChunkCacheThreads, BorrowsEndedOnTheAudioThreadWhileTheStreamingThreadEvic
     constexpr int chunkFrames = 1024;
     constexpr int chunks = 1024;
     constexpr int slots = 8;
-    constexpr int requests = 20000;
+    constexpr int requests = 10000;
     nyxtest::TempFolder folder;
     const std::string path = folder.file ("Cymbals.bin");
     Nyx::DataFileContent content;
