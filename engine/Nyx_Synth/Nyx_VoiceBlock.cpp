@@ -580,10 +580,13 @@ void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples) noexcept
     // step knows (all that Start sets up) is written out. Anything else keeps the reference
     // step below.
     const bool filtered = zone->filterType > 0;
-    const bool knownFilter = OutputOf (filter) != FilterOutput::other
-                             && (filter.process == &StereoSVF12::CalcStereo || filter.process == &StereoSVF12::CalcMono);
+    const auto knownFilter = [this]
+    {
+        return OutputOf (filter) != FilterOutput::other
+               && (filter.process == &StereoSVF12::CalcStereo || filter.process == &StereoSVF12::CalcMono);
+    };
 
-    if (! filtered || knownFilter)
+    if (! filtered || knownFilter())
     {
         // A sample held only in part looks for its completion at every sample, as the
         // streaming thread may publish it at any time: it keeps the reference step until then.
