@@ -114,13 +114,50 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
         if (bits == 0 && pk == 0.0f)
             continue;
 
-        for (i = 0; i + 2 <= count; i += 2)
+        if (bits < 0x7f800000u && rc >= 0.0f && pk >= 0.0f)
         {
-            pk = p[i] > pk ? p[i] : p[i] + (pk - p[i]) * rc;
-            pk = p[i + 1] > pk ? p[i + 1] : p[i + 1] + (pk - p[i + 1]) * rc;
+            // Every p finite (their bits, sign clear, are at most their union), a release that
+            // does not turn the sign and a meter not below zero: then the fall from the meter,
+            // d = p + (pk - p) * rc, is at most p when p is above the meter and at least p
+            // otherwise, so the larger of p and d is the meter's next value and the meter stays
+            // a number. The larger of two needs no branch. (An infinite p would make d not a
+            // number where the meter must take p.)
+            i = 0;
+#if defined(__SSE2__)
+            // Two samples a step, the meter passing between two registers: maxss leaves the
+            // larger in the register of p, which then holds the meter for the next sample.
+            // (pk - p) * rc + p is p + (pk - p) * rc: no operand here is a NaN.
+            const __m128 rc4 = _mm_set_ss (rc);
+            __m128 a = _mm_set_ss (pk);
+            const float* const pairsEnd = p + (count & ~1);
+            for (const float* q = p; q != pairsEnd; q += 2)
+            {
+                __m128 b = _mm_load_ss (q);
+                a = _mm_add_ss (_mm_mul_ss (_mm_sub_ss (a, b), rc4), b);
+                b = _mm_max_ss (b, a);
+                a = _mm_load_ss (q + 1);
+                b = _mm_add_ss (_mm_mul_ss (_mm_sub_ss (b, a), rc4), a);
+                a = _mm_max_ss (a, b);
+            }
+            i = count & ~1;
+            pk = _mm_cvtss_f32 (a);
+#endif
+            for (; i < count; ++i)
+            {
+                const float d = p[i] + (pk - p[i]) * rc;
+                pk = p[i] > d ? p[i] : d;
+            }
         }
-        if (i < count)
-            pk = p[i] > pk ? p[i] : p[i] + (pk - p[i]) * rc;
+        else
+        {
+            for (i = 0; i + 2 <= count; i += 2)
+            {
+                pk = p[i] > pk ? p[i] : p[i] + (pk - p[i]) * rc;
+                pk = p[i + 1] > pk ? p[i + 1] : p[i + 1] + (pk - p[i + 1]) * rc;
+            }
+            if (i < count)
+                pk = p[i] > pk ? p[i] : p[i] + (pk - p[i]) * rc;
+        }
     }
 
     gain = g;
