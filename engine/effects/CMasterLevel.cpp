@@ -40,6 +40,17 @@ void CMasterLevel::ProcessSample (float& left, float& right) noexcept
 
 void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
 {
+    Process<false> (left, right, n, 1.0f);
+}
+
+void CMasterLevel::ProcessBlockThenScale (float* left, float* right, int n, float scale) noexcept
+{
+    Process<true> (left, right, n, scale);
+}
+
+template <bool scaled>
+void CMasterLevel::Process (float* left, float* right, int n, float scale) noexcept
+{
     if (n <= 0)
         return;
 
@@ -58,7 +69,7 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
         const bool settled = targetTerm + (g + 0.000001f) * k == g;
 
         // A resting gain that is finite and not negative keeps a silent stretch as it is
-        // (each zero keeps its sign), and a zero meter fed zeros stays zero.
+        // (each zero keeps its sign, the scale's too), and a zero meter fed zeros stays zero.
         if (settled && pk == 0.0f && l[0] == 0.0f && r[0] == 0.0f && g >= 0.0f && std::isfinite (g)
             && silence::isZero (l, count) && silence::isZero (r, count))
             continue;
@@ -69,15 +80,15 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
         {
             // The gain rests on its fixed point.
 #if defined(__SSE2__)
-            const __m128 g4 = _mm_set1_ps (g), half = _mm_set1_ps (0.5f);
+            const __m128 g4 = _mm_set1_ps (g), half = _mm_set1_ps (0.5f), scale4 = _mm_set1_ps (scale);
             const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
             __m128 any = _mm_setzero_ps();
             for (; i + 4 <= count; i += 4)
             {
                 const __m128 l4 = _mm_mul_ps (_mm_loadu_ps (l + i), g4);
                 const __m128 r4 = _mm_mul_ps (_mm_loadu_ps (r + i), g4);
-                _mm_storeu_ps (l + i, l4);
-                _mm_storeu_ps (r + i, r4);
+                _mm_storeu_ps (l + i, scaled ? _mm_mul_ps (l4, scale4) : l4);
+                _mm_storeu_ps (r + i, scaled ? _mm_mul_ps (r4, scale4) : r4);
                 const __m128 p4 = _mm_and_ps (_mm_mul_ps (_mm_add_ps (l4, r4), half), magnitude);
                 _mm_storeu_ps (p + i, p4);
                 any = _mm_or_ps (any, p4);
@@ -91,6 +102,11 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
                 l[i] *= g;
                 r[i] *= g;
                 p[i] = std::fabs ((l[i] + r[i]) * 0.5f);
+                if (scaled)
+                {
+                    l[i] *= scale;
+                    r[i] *= scale;
+                }
                 uint32_t b;
                 std::memcpy (&b, p + i, sizeof b);
                 bits |= b;
@@ -104,6 +120,11 @@ void CMasterLevel::ProcessBlock (float* left, float* right, int n) noexcept
                 l[i] *= g;
                 r[i] *= g;
                 p[i] = std::fabs ((l[i] + r[i]) * 0.5f);
+                if (scaled)
+                {
+                    l[i] *= scale;
+                    r[i] *= scale;
+                }
                 uint32_t b;
                 std::memcpy (&b, p + i, sizeof b);
                 bits |= b;
