@@ -209,7 +209,7 @@ private:
     void ApplyStoredGlobalOptions();
     void ReleaseEngineResources();
     void RenderSamples (juce::AudioBuffer<float>& buffer, const int* busMap, int mappedChannels) noexcept;
-    void RenderStretch (float* left, float* right, int numSamples) noexcept;
+    void RenderStretch (float* left, float* right, int numSamples, bool separateOutputs) noexcept;
 
     void applyPendingChanges() noexcept;
     void applyParameter (int index, float value) noexcept;

@@ -19,7 +19,7 @@ void TamberAudioProcessor::RenderSamples (juce::AudioBuffer<float>& buffer, cons
     for (int start = 0; start < numSamples; start += renderStretch)
     {
         const int n = std::min (renderStretch, numSamples - start);
-        RenderStretch (mainLeft + start, mainRight + start, n);
+        RenderStretch (mainLeft + start, mainRight + start, n, numChannels > 2);
 
         // Separate outputs carry their source dry: the bus map's, or the kick's send for
         // channels past the map's end.
@@ -32,11 +32,13 @@ void TamberAudioProcessor::RenderSamples (juce::AudioBuffer<float>& buffer, cons
     }
 }
 
-void TamberAudioProcessor::RenderStretch (float* left, float* right, int n) noexcept
+void TamberAudioProcessor::RenderStretch (float* left, float* right, int n, bool separateOutputs) noexcept
 {
+    // The drum modules' sends feed only the separate outputs: without any, the drums write
+    // the mix alone.
     float* const drumSends[6] = { renderSources[0], renderSources[1], renderSources[2],
                                   renderSources[3], renderSources[4], renderSources[5] };
-    drumSynth->ProcessBlock (left, right, drumSends, n);
+    drumSynth->ProcessBlock (left, right, separateOutputs ? drumSends : nullptr, n);
 
     // Without loaded data the sample engine gives silence and runs no control step.
     float* const cymbalLeft = renderSources[6];

@@ -73,8 +73,3 @@ float Nyx::AmplitudeModulation (float zoneLevel, float sampleGain, float ampModS
     return std::clamp (zoneLevel * sampleGain * (1.0f + ampModSum), 0.0f, 1.0f);
 }
 
-float Nyx::FollowLevel (float level, float lastOutput, float levelCoefficient) noexcept
-{
-    const float target = std::fabs (lastOutput);
-    return (level - target) * levelCoefficient + target;
-}

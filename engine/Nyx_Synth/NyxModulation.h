@@ -4,6 +4,7 @@
 #include "NyxTypes.h"
 #include "NyxUserParameters.h"
 
+#include <cmath>
 #include <cstdint>
 
 // The sample engine's control tick, run every rate / 500 samples: the part that needs no
@@ -74,6 +75,11 @@ namespace Nyx
     // A voice's ampMod in 0 .. 1: zone level x sample gain x (1 + ampModSum).
     float AmplitudeModulation (float zoneLevel, float sampleGain, float ampModSum) noexcept;
 
-    // A voice's level, following |lastOutput| with the given per-tick coefficient.
-    float FollowLevel (float level, float lastOutput, float levelCoefficient) noexcept;
+    // A voice's level, following |lastOutput| with the given per-tick coefficient. Inline: every
+    // sounding voice takes it at every control tick.
+    inline float FollowLevel (float level, float lastOutput, float levelCoefficient) noexcept
+    {
+        const float target = std::fabs (lastOutput);
+        return (level - target) * levelCoefficient + target;
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -24,6 +25,18 @@ namespace
         env.stage = CAHDSRenv::attackStage;
         env.value = 0.0f;
         env.holdCounter = 0.0f;
+    }
+
+    // Equal bit patterns: -0 and +0 differ, a NaN equals itself.
+    template <typename T>
+    bool SameBits (const T& a, const T& b) noexcept
+    {
+        static_assert (sizeof (T) == 4 || sizeof (T) == 8);
+        using Bits = std::conditional_t<sizeof (T) == 4, uint32_t, uint64_t>;
+        Bits x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
     }
 
     bool holds (const std::vector<float>& v, int64_t floats) noexcept
@@ -361,9 +374,39 @@ void Nyx_Voice::CopyLoopStartIntoPlayChunk() noexcept
 
 void Nyx_Voice::ControlStep (const Nyx::ControlFrame& m) noexcept
 {
-    increment = Nyx::ModulatedIncrement (baseIncrement, m.glideFactor, bendOffset, m.pitchMod, zone->pitchEnvAmount, filterEnvOut);
-    filter.cutoff = Nyx::ModulatedCutoff (*zone, filterKeyTrackFactor, filterEnvOut, m.filterMod) * filter.freqScale * filter.quarterRate;
-    ampMod = Nyx::AmplitudeModulation (zone->level, sampleGain, m.ampModSum);
+    // A sounding voice's modulation inputs seldom change from one tick to the next: when
+    // every one has the same bits as at the last tick, so do the laws' results, and the
+    // exponential and the clamps need not run again.
+    const ControlInputs& last = lastControlInputs;
+    const Nyx::KeyZoneStruct& z = *zone;
+    const bool same = controlResultsKnown
+                      && SameBits (baseIncrement, last.baseIncrement) && SameBits (bendOffset, last.bendOffset)
+                      && SameBits (m.glideFactor, last.glideFactor) && SameBits (m.pitchMod, last.pitchMod)
+                      && SameBits (z.pitchEnvAmount, last.pitchEnvAmount) && SameBits (filterEnvOut, last.filterEnvOut)
+                      && SameBits (z.cutoff, last.zoneCutoff) && SameBits (filterKeyTrackFactor, last.filterKeyTrackFactor)
+                      && SameBits (z.filterEnvAmount, last.filterEnvAmount) && SameBits (m.filterMod, last.filterMod)
+                      && SameBits (filter.freqScale, last.freqScale) && SameBits (filter.quarterRate, last.quarterRate)
+                      && SameBits (z.level, last.zoneLevel) && SameBits (sampleGain, last.sampleGain)
+                      && SameBits (m.ampModSum, last.ampModSum);
+    if (! same)
+    {
+        // Out of line, so that the common case does not gather the inputs ahead.
+        [this, &m] () __attribute__ ((noinline))
+        {
+            const Nyx::KeyZoneStruct& z = *zone;
+            lastControlInputs = { baseIncrement, bendOffset, m.glideFactor, m.pitchMod, z.pitchEnvAmount, filterEnvOut,
+                                  z.cutoff, filterKeyTrackFactor, z.filterEnvAmount, m.filterMod, filter.freqScale, filter.quarterRate,
+                                  z.level, sampleGain, m.ampModSum };
+            lastIncrement = Nyx::ModulatedIncrement (baseIncrement, m.glideFactor, bendOffset, m.pitchMod, z.pitchEnvAmount, filterEnvOut);
+            lastCutoff = Nyx::ModulatedCutoff (z, filterKeyTrackFactor, filterEnvOut, m.filterMod) * filter.freqScale * filter.quarterRate;
+            lastAmpMod = Nyx::AmplitudeModulation (z.level, sampleGain, m.ampModSum);
+            controlResultsKnown = true;
+        }();
+    }
+
+    increment = lastIncrement;
+    filter.cutoff = lastCutoff;
+    ampMod = lastAmpMod;
     level = Nyx::FollowLevel (level, lastOutput, levelCoefficient);
 }
 

@@ -186,4 +186,18 @@ private:
     enum class BlockRead { monoChunk, stereoChunk, monoSample, stereoSample };
     template <BlockRead read, bool filtered>
     void RenderBlock (float* sums, int32_t numSamples) noexcept;
+
+    // Every value ControlStep's pitch, cutoff and amplitude laws read, as the last tick had
+    // them, and their results then.
+    struct ControlInputs
+    {
+        double baseIncrement, bendOffset;
+        float glideFactor, pitchMod, pitchEnvAmount, filterEnvOut;
+        float zoneCutoff, filterKeyTrackFactor, filterEnvAmount, filterMod, freqScale, quarterRate;
+        float zoneLevel, sampleGain, ampModSum;
+    };
+    ControlInputs lastControlInputs {};
+    double lastIncrement = 0.0;
+    float lastCutoff = 0.0f, lastAmpMod = 0.0f;
+    bool controlResultsKnown = false;
 };

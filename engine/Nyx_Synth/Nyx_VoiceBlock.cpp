@@ -358,6 +358,12 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         }
     };
 
+    // The nearer of the last frame and the loop end (the last frame when there is no loop):
+    // a run that stops one step short of both is at most as long as one that stops short of
+    // the loop end and at the last frame, and a shorter run only leaves samples to the full
+    // step, which gives the same.
+    const double positionBound = loopEnd < lastFrame ? loopEnd : lastFrame;
+
     int32_t k = 0;
     bool freed = false;
     while (k < numSamples)
@@ -368,12 +374,11 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         int32_t run = 0;
         if (pos < limit && divider >= 1 && untilTick >= 1)
         {
-            run = std::min (numSamples - k, StepsBelow (pos, lastFrame, step));
+            run = std::min (numSamples - k, StepsBelow (pos, positionBound, step) - 1);
             if constexpr (chunked)
                 run = std::min (run, StepsBelow (chunkPos, static_cast<double> (lastWholeFrame), step));
             else
                 run = std::min (run, StepsBelow (pos, static_cast<double> (readLimit), step));
-            run = std::min (run, StepsBelow (pos, loopEnd, step) - 1);
         }
 
         if (run > 0)
@@ -580,10 +585,13 @@ void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples) noexcept
     // step knows (all that Start sets up) is written out. Anything else keeps the reference
     // step below.
     const bool filtered = zone->filterType > 0;
-    const bool knownFilter = OutputOf (filter) != FilterOutput::other
-                             && (filter.process == &StereoSVF12::CalcStereo || filter.process == &StereoSVF12::CalcMono);
+    const auto knownFilter = [this]
+    {
+        return OutputOf (filter) != FilterOutput::other
+               && (filter.process == &StereoSVF12::CalcStereo || filter.process == &StereoSVF12::CalcMono);
+    };
 
-    if (! filtered || knownFilter)
+    if (! filtered || knownFilter())
     {
         // A sample held only in part looks for its completion at every sample, as the
         // streaming thread may publish it at any time: it keeps the reference step until then.

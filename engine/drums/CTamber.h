@@ -34,7 +34,8 @@ public:
     void ProcessSample (float& mixL, float& mixR, float sends[6]) noexcept;
 
     // numSamples samples of ProcessSample at once, written over mixL[i], mixR[i] and sends[k][i]
-    // (every send pointer must be valid). Bit-identical to calling ProcessSample per sample with
+    // (every send pointer must be valid, or sends null when nobody reads them: the mix is the
+    // same either way). Bit-identical to calling ProcessSample per sample with
     // the mix starting at zero, and leaves the modules in the same state, so blocks of either
     // form can follow one another. Notes and settings change between blocks only.
     void ProcessBlock (float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;

@@ -554,16 +554,19 @@ namespace
         float left[6], right[6];
     };
 
+    // Without sends (nobody listens to the modules apart) only the mix is written.
+    template <bool withSends>
     [[gnu::noinline]] void WriteOutputs (const float (*voiceOut)[8], const Panning& pan, float* mixL, float* mixR,
                        float* const sends[6], int offset, int count) noexcept
     {
         __m128 panL[6], panR[6];
-        float* out[6];
+        float* out[6] = {};
         for (int m = 0; m < 6; ++m)
         {
             panL[m] = Splat (pan.left[m]);
             panR[m] = Splat (pan.right[m]);
-            out[m] = sends[m] + offset;
+            if (withSends)
+                out[m] = sends[m] + offset;
         }
         float* const outL = mixL + offset;
         float* const outR = mixR + offset;
@@ -592,7 +595,8 @@ namespace
                 const int m = k == 0 ? DrumBlockModules::percussionIndex : k - 1;
                 const __m128 l = _mm_mul_ps (v[m], panL[m]);
                 const __m128 r = _mm_mul_ps (v[m], panR[m]);
-                _mm_storeu_ps (out[m] + i, _mm_mul_ps (_mm_add_ps (l, r), Splat (0.5f)));
+                if (withSends)
+                    _mm_storeu_ps (out[m] + i, _mm_mul_ps (_mm_add_ps (l, r), Splat (0.5f)));
                 sumL = k == 0 ? l : _mm_add_ps (sumL, l);
                 sumR = k == 0 ? r : _mm_add_ps (sumR, r);
             }
@@ -611,7 +615,8 @@ namespace
                                                                          : DrumBlockRenderer::drumLane[m]];
                 const float l = a * pan.left[m];
                 const float r = a * pan.right[m];
-                sends[m][offset + i] = (l + r) * 0.5f;
+                if (withSends)
+                    sends[m][offset + i] = (l + r) * 0.5f;
                 sumL = k == 0 ? l : sumL + l;
                 sumR = k == 0 ? r : sumR + r;
             }
@@ -877,7 +882,10 @@ void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* m
             runLanes (fused, count - fused, 0, true);
         runLanes (0, count, 0, false);
 
-        WriteOutputs (voiceOut, pan, mixL, mixR, sends, done, count);
+        if (sends != nullptr)
+            WriteOutputs<true> (voiceOut, pan, mixL, mixR, sends, done, count);
+        else
+            WriteOutputs<false> (voiceOut, pan, mixL, mixR, sends, done, count);
         done += count;
     }
 
@@ -909,8 +917,9 @@ void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* m
         }
         mixL[i] = left;
         mixR[i] = right;
-        for (int k = 0; k < 6; ++k)
-            sends[k][i] = s[k];
+        if (sends != nullptr)
+            for (int k = 0; k < 6; ++k)
+                sends[k][i] = s[k];
     }
 }
 

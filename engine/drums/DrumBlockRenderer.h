@@ -51,7 +51,8 @@ public:
     // positions never wrap.
     static constexpr int ringSize = 512;
 
-    // Overwrites numSamples values of mixL, mixR and sends[0..5].
+    // Overwrites numSamples values of mixL, mixR and sends[0..5]; sends may be null, and then
+    // only the mix is written.
     void Render (const DrumBlockModules& modules, float* mixL, float* mixR, float* const sends[6], int numSamples) noexcept;
 
     // Lane of each drum module in the scratch rows; percussionLane holds the percussion filter.

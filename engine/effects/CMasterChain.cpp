@@ -55,6 +55,15 @@ void CMasterChain::ProcessBlock (float* left, float* right, const float* cymbalL
     pingPongDelay->ProcessBlock (left, right, n);
     reverb->ProcessBlock (left, right, n);
 
+    // With the muting gain holding still, the output level applies it in its own pass.
+    float mutingGain;
+    if (mutingSystem->SteadyGain (mutingGain))
+    {
+        masterLevel->ProcessBlockThenScale (left, right, n, mutingGain);
+        mutingSystem->SkipSteadyBlock (n);
+        return;
+    }
+
     masterLevel->ProcessBlock (left, right, n);
     mutingSystem->ProcessBlock (left, right, n);
 }

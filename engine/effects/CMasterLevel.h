@@ -17,6 +17,10 @@ public:
     // The same as n ProcessSample calls; the meter is stored once, at the end.
     void ProcessBlock (float* left, float* right, int n) noexcept;
 
+    // ProcessBlock, then every output value multiplied by `scale` (the muting system's steady
+    // gain: finite and positive), in the same pass. The meter sees the values before the scale.
+    void ProcessBlockThenScale (float* left, float* right, int n, float scale) noexcept;
+
     // The parameter law: v is the master volume's value, 0..1.
     void SetVolume (float v) noexcept { target = v; }
 
@@ -27,4 +31,8 @@ public:
     float peak = 0.0f;
     float releaseCoef;       // the meter falls to 1 % of a peak in 5 s
     std::atomic<float> meterLevel { 0.0f };
+
+private:
+    template <bool scaled>
+    void Process (float* left, float* right, int n, float scale) noexcept;
 };

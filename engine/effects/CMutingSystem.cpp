@@ -118,5 +118,19 @@ void CMutingSystem::ProcessBlock (float* left, float* right, int n) noexcept
     }
     gain = g;
 
+    SkipSteadyBlock (n);
+}
+
+bool CMutingSystem::SteadyGain (float& g) const noexcept
+{
+    if (queued > 0 || state != 0 || ! (gain >= 1.0f && std::isfinite (gain)))
+        return false;
+    g = gain;
+    return true;
+}
+
+void CMutingSystem::SkipSteadyBlock (int n) noexcept
+{
+    // Only the countdown moves over a block with nothing queued.
     countdown -= std::min (std::max (countdown, 0), n);
 }

@@ -57,6 +57,12 @@ public:
     // meanwhile wait for the next PrepareBlock. With a change queued it runs ProcessSample.
     void ProcessBlock (float* left, float* right, int n) noexcept;
 
+    // After PrepareBlock: true when ProcessBlock would multiply each of the next values by one
+    // gain (nothing queued or fading, a finite gain of at least 1), with that gain in g. A
+    // caller that applies it itself calls SkipSteadyBlock (n) in place of ProcessBlock.
+    bool SteadyGain (float& g) const noexcept;
+    void SkipSteadyBlock (int n) noexcept;
+
     float gain = 1.0f;
     float step;              // a full fade takes 50 ms
     int state = 0;           // 0 steady or fading in, 1 fading out

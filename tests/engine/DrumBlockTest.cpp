@@ -25,13 +25,13 @@ namespace
         }
     };
 
-    // Block form under test.
-    void RenderBlock (CTamber& t, Streams& out, int samples)
+    // Block form under test; without sends it writes the mix alone.
+    void RenderBlock (CTamber& t, Streams& out, int samples, bool withSends)
     {
         float* sends[6];
         for (int k = 0; k < 6; ++k)
             sends[k] = out.data[k + 2].data();
-        t.ProcessBlock (out.data[0].data(), out.data[1].data(), sends, samples);
+        t.ProcessBlock (out.data[0].data(), out.data[1].data(), withSends ? sends : nullptr, samples);
     }
 
     // The reference: one ProcessSample per sample, the mix starting at zero as the render chain has it.
@@ -101,17 +101,19 @@ namespace
 
     // Renders both synthesizers for `samples` and requires identical streams and state.
     // `blockForm` false renders the second one per sample as well, to show the forms mix.
+    // `withSends` false renders the block form without sends: the mix and state must not change.
     ::testing::AssertionResult RenderAndCompare (CTamber& reference, CTamber& tested, int samples, bool blockForm,
-                                                 long& audibleSamples, bool anyNaN = false)
+                                                 long& audibleSamples, bool anyNaN = false, bool withSends = true)
     {
         Streams expected (samples), actual (samples);
         RenderPerSample (reference, expected, samples);
         if (blockForm)
-            RenderBlock (tested, actual, samples);
+            RenderBlock (tested, actual, samples, withSends);
         else
             RenderPerSample (tested, actual, samples);
 
-        for (int s = 0; s < streams; ++s)
+        const int compared = blockForm && ! withSends ? 2 : streams;
+        for (int s = 0; s < compared; ++s)
             for (size_t i = 0; i < static_cast<size_t> (samples); ++i)
                 if (Bits (expected.data[s][i], anyNaN) != Bits (actual.data[s][i], anyNaN))
                     return ::testing::AssertionFailure() << "stream " << s << " differs at sample " << i << " of " << samples
@@ -218,7 +220,8 @@ namespace
 
 // The block form against the per-sample reference, through random notes (retriggers during the
 // attack included), settings, phase-reset changes and block lengths, with an occasional
-// per-sample block on the tested side to show the two forms hand over to each other.
+// per-sample block on the tested side to show the two forms hand over to each other, and every
+// fourth block rendered without sends.
 TEST (DrumBlock, BlockFormMatchesPerSampleReferenceBitForBit)
 {
     struct Case { float sampleRate; unsigned seed; int blocks; };
@@ -243,7 +246,8 @@ TEST (DrumBlock, BlockFormMatchesPerSampleReferenceBitForBit)
                 RandomEvent (rng, reference, tested, false, &retriggersInAttack);
 
             const bool blockForm = rng() % 6 != 0;
-            ASSERT_TRUE (RenderAndCompare (reference, tested, samples, blockForm, audible))
+            const bool withSends = block % 4 != 3;
+            ASSERT_TRUE (RenderAndCompare (reference, tested, samples, blockForm, audible, false, withSends))
                 << "rate " << c.sampleRate << " seed " << c.seed << " block " << block;
         }
 

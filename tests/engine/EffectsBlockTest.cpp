@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -502,6 +503,41 @@ TEST (EffectsBlock, PingPongDelayMatchesPerSample) { compareAllCases<DelayStage>
 TEST (EffectsBlock, ReverbMatchesPerSample) { compareAllCases<ReverbStage>(); }
 TEST (EffectsBlock, MasterLevelMatchesPerSample) { compareAllCases<MasterLevelStage>(); }
 TEST (EffectsBlock, MutingSystemMatchesPerSample) { compareAllCases<MutingStage>(); }
+
+// The meter's block form takes a branch-free path while every value is finite: values that are
+// not must give the per-sample meter all the same (an infinite peak, then its fall).
+TEST (EffectsBlock, MasterLevelMatchesPerSampleThroughInfiniteAndNaNValues)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> bursts[] = { { 0.5f, inf, 0.25f }, { inf, -inf, 0.1f }, { nan, 0.3f }, { 3e38f, 3e38f, 0.2f }, { -inf } };
+    const auto bits = [] (float v)
+    {
+        uint32_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return v != v ? 0x7fc00000u : b;   // which NaN a two-NaN operation keeps is the compiler's choice
+    };
+
+    for (const auto& burst : bursts)
+        for (int block : { 1, 7, 64 })
+        {
+            SCOPED_TRACE (testing::Message() << "burst of " << burst.size() << " starting " << burst[0] << ", block " << block);
+            CMasterLevel perSample (44100.0f), blockwise (44100.0f);
+            perSample.gain = blockwise.gain = 1.0f;
+            std::vector<float> l (512, 0.125f), r (512, -0.0625f);
+            std::copy (burst.begin(), burst.end(), l.begin() + 100);
+            std::vector<float> l2 = l, r2 = r;
+
+            for (size_t i = 0; i < l.size(); ++i)
+                perSample.ProcessSample (l[i], r[i]);
+            for (int start = 0; start < 512; start += block)
+                blockwise.ProcessBlock (l2.data() + start, r2.data() + start, std::min (block, 512 - start));
+
+            for (size_t i = 0; i < l.size(); ++i)
+                ASSERT_TRUE (bits (l[i]) == bits (l2[i]) && bits (r[i]) == bits (r2[i])) << "sample " << i;
+            EXPECT_EQ (bits (perSample.peak), bits (blockwise.peak));
+            EXPECT_EQ (bits (perSample.meterLevel.load()), bits (blockwise.meterLevel.load()));
+        }
+}
 
 TEST (EffectsBlock, PrepareBlockRefusesBlocksWhileAMuteChangeIsQueued)
 {

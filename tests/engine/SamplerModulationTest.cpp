@@ -1,9 +1,13 @@
 #include "NyxControllerLaws.h"
 #include "NyxModulation.h"
+#include "Nyx_Voice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <tuple>
 
 namespace
 {
@@ -245,4 +249,77 @@ TEST (SamplerVoiceLaws, CutoffAmplitudeAndLevel)
     for (int tick = 0; tick < 125; ++tick) // a quarter second of ticks reaches 99 %
         level = Nyx::FollowLevel (level, 0.8f, c);
     EXPECT_NEAR (level, 0.8f * 0.99f, 0.001f);
+}
+
+// The voice keeps its last tick's results while their inputs stay the same: a change of any
+// one input between two ticks must give what a voice that never kept anything computes.
+TEST (SamplerVoiceLaws, ControlStepFollowsAChangeOfAnyInput)
+{
+    struct Inputs
+    {
+        Nyx::KeyZoneStruct zone {};
+        Nyx::ControlFrame frame;
+    };
+    using Change = std::function<void (Nyx_Voice&, Inputs&)>;
+    struct Case { const char* input; Change change; };
+    const Case cases[] = {
+        { "base increment", [] (Nyx_Voice& v, Inputs&) { v.baseIncrement = 1.5; } },
+        { "bend offset", [] (Nyx_Voice& v, Inputs&) { v.bendOffset = -0.125; } },
+        { "glide factor", [] (Nyx_Voice&, Inputs& i) { i.frame.glideFactor = 0.75f; } },
+        { "pitch modulation", [] (Nyx_Voice&, Inputs& i) { i.frame.pitchMod = 0.25f; } },
+        { "pitch envelope amount", [] (Nyx_Voice&, Inputs& i) { i.zone.pitchEnvAmount = -0.5f; } },
+        { "filter envelope output", [] (Nyx_Voice& v, Inputs&) { v.filterEnvOut = 0.125f; } },
+        { "zone cutoff", [] (Nyx_Voice&, Inputs& i) { i.zone.cutoff = 0.25f; } },
+        { "key tracking", [] (Nyx_Voice& v, Inputs&) { v.filterKeyTrackFactor = 0.5f; } },
+        { "filter envelope amount", [] (Nyx_Voice&, Inputs& i) { i.zone.filterEnvAmount = 0.75f; } },
+        { "filter modulation", [] (Nyx_Voice&, Inputs& i) { i.frame.filterMod = -0.25f; } },
+        { "filter frequency scale", [] (Nyx_Voice& v, Inputs&) { v.filter.freqScale *= 0.5f; } },
+        { "filter quarter rate", [] (Nyx_Voice& v, Inputs&) { v.filter.quarterRate *= 0.5f; } },
+        { "zone level", [] (Nyx_Voice&, Inputs& i) { i.zone.level = 0.25f; } },
+        { "sample gain", [] (Nyx_Voice& v, Inputs&) { v.sampleGain = 0.5f; } },
+        { "amplitude modulation", [] (Nyx_Voice&, Inputs& i) { i.frame.ampModSum = -0.5f; } },
+    };
+
+    const auto setUp = [] (Nyx_Voice& v, Inputs& i)
+    {
+        i.zone.cutoff = 0.5f;
+        i.zone.filterEnvAmount = 0.25f;
+        i.zone.pitchEnvAmount = 0.25f;
+        i.zone.level = 0.5f;
+        v.zone = &i.zone;
+        v.baseIncrement = 0.75;
+        v.filterEnvOut = 0.5f;
+        v.filterKeyTrackFactor = 0.8f;
+        v.sampleGain = 0.9f;
+    };
+    const auto bits = [] (const Nyx_Voice& v)
+    {
+        uint64_t increment;
+        std::memcpy (&increment, &v.increment, sizeof increment);
+        uint32_t cutoff, amp;
+        std::memcpy (&cutoff, &v.filter.cutoff, sizeof cutoff);
+        std::memcpy (&amp, &v.ampMod, sizeof amp);
+        return std::make_tuple (increment, cutoff, amp);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        Nyx_Voice kept (44100.0f, nullptr), fresh (44100.0f, nullptr);
+        Inputs keptInputs, freshInputs;
+        setUp (kept, keptInputs);
+        setUp (fresh, freshInputs);
+
+        kept.ControlStep (keptInputs.frame);
+        kept.ControlStep (keptInputs.frame);
+        const auto before = bits (kept);
+
+        c.change (kept, keptInputs);
+        c.change (fresh, freshInputs);
+        kept.ControlStep (keptInputs.frame);
+        fresh.ControlStep (freshInputs.frame);
+
+        EXPECT_NE (bits (kept), before) << "the change must matter";
+        EXPECT_EQ (bits (kept), bits (fresh));
+    }
 }
