@@ -24,7 +24,7 @@ configure_and_build() {
 # What every tree shares, to keep the three builds short:
 # - line tables in place of full debug information: the sanitizers' reports, the crash logs and
 #   the profilers need file, line and function names, never local variables, and full debug
-#   information costs a third more to compile;
+#   information costs a quarter to a third more to compile and makes the objects four times larger;
 # - each test executable compiled in batches of files (TAMBER_UNITY_TESTS).
 GCC_FLAGS="-O2 -g1 -DNDEBUG"
 CLANG_FLAGS="-O2 -gline-tables-only -DNDEBUG"
