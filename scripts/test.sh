@@ -21,18 +21,31 @@ configure_and_build() {
   fi
 }
 
+# What every tree shares, to keep the three builds short:
+# - line tables in place of full debug information: the sanitizers' reports, the crash logs and
+#   the profilers need file, line and function names, never local variables, and full debug
+#   information costs a quarter to a third more to compile and makes the objects four times larger;
+# - each test executable compiled in batches of files (TAMBER_UNITY_TESTS).
+GCC_FLAGS="-O2 -g1 -DNDEBUG"
+CLANG_FLAGS="-O2 -gline-tables-only -DNDEBUG"
+COMMON=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_UNITY_TESTS=ON)
+
 # The sanitizer trees build only what their tests run. The AddressSanitizer tree is built with
 # clang, so that it also builds the libFuzzer targets of the readers of outside input; it also
 # runs the skin toolkit's and the editor's tests under Xvfb, since the skin host and the editor
 # must destroy their widgets cleanly.
 CC=clang CXX=clang++ configure_and_build build/asan-clang \
   "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html fuzz_skin fuzz_storedblock" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_ASAN=ON -DTAMBER_FUZZ=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
-# The ThreadSanitizer tree builds the skin and editor tests for the few that call widgets from
-# other threads (label "threads"); their whole runs stay in the other trees.
-configure_and_build build/tsan "engine_tests processor_tests skin_tests editor_tests cymbals_data" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_TSAN=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
-configure_and_build build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "${COMMON[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$CLANG_FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$CLANG_FLAGS" \
+  -DTAMBER_ASAN=ON -DTAMBER_FUZZ=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
+# The ThreadSanitizer tree builds, of the skin and editor tests, only the few that call widgets
+# from other threads (label "threads"), in executables of their own; the whole skin and editor
+# runs stay in the other trees.
+configure_and_build build/tsan "engine_tests processor_tests skin_thread_tests editor_thread_tests cymbals_data" \
+  "${COMMON[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$GCC_FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$GCC_FLAGS" \
+  -DTAMBER_TSAN=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
+configure_and_build build/release "" \
+  "${COMMON[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$GCC_FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$GCC_FLAGS"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and bounded fuzzing"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
