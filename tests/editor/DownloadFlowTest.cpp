@@ -128,7 +128,9 @@ TEST_F (DownloadFlowTest, ACompletedDownloadLoadsTheCymbals)
     EXPECT_EQ (hiHatPeak(), 0.0f); // no data file: the hi-hat is silent
 
     confirmDownload();
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "File downloaded."; }, 120000))
+    // The deadline only stops a hung transfer: the whole file under AddressSanitizer takes over a
+    // minute on a quiet machine, and a busy two-core one may need several.
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "File downloaded."; }, 400000))
         << editor->downloader->GetLabel().getText();
     ASSERT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
 
