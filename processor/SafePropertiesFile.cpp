@@ -26,6 +26,38 @@ namespace
 
         return true;
     }
+
+    // Whether an element somewhere below holds both text and elements.
+    bool hasMixedContent (const juce::XmlElement& element)
+    {
+        bool text = false, elements = false;
+        for (auto* child : element.getChildIterator())
+        {
+            if (child->isTextElement())
+            {
+                text = true;
+            }
+            else
+            {
+                elements = true;
+                if (hasMixedContent (*child))
+                    return true;
+            }
+        }
+        return text && elements;
+    }
+
+    // A value stored as XML, as text on one line. The framework's one-line form writes a null
+    // line break (a crash) before the children of an element that follows text; where the value
+    // mixes text and elements, an empty line break is written instead, which only adds spaces
+    // between tags. Every other value keeps the exact one-line text.
+    juce::String oneLine (const juce::XmlElement& value)
+    {
+        auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+        if (hasMixedContent (value))
+            format.newLineChars = "";
+        return value.toString (format);
+    }
 }
 
 SafePropertiesFile::SafePropertiesFile (const juce::File& f, int millisecondsBeforeSaving)
@@ -78,7 +110,7 @@ Tamber::XmlFileStatus SafePropertiesFile::reload()
 
             // A value stored as an element (XML text) comes back as that text on one line.
             values.set (name, e->getFirstChildElement() != nullptr
-                                  ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                  ? oneLine (*e->getFirstChildElement())
                                   : e->getStringAttribute ("val"));
         }
     }

@@ -202,6 +202,17 @@ TEST_F (OutsideXmlReadersTest, OptionsFileThatCannotBeParsedSafelyIsReplacedAndG
     EXPECT_EQ (processor->midiChannel.load(), 5);
 }
 
+// A value stored as XML whose elements follow text, with elements of their own below, is read
+// like any other; the framework's one-line form wrote a null line break for it.
+TEST_F (OutsideXmlReadersTest, AnOptionsValueWithElementsAfterTextIsRead)
+{
+    processor.reset();
+    writeBytes (optionsFile(), "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5\"/>"
+                               "<VALUE name=\"x\"><a>t<b>u<c><d/></c></b></a></VALUE></PROPERTIES>");
+    processor = std::make_unique<TamberAudioProcessor>();
+    EXPECT_EQ (processor->midiChannel.load(), 5);
+}
+
 // Every '&' must start a whole reference; an unterminated one made the framework's parser read
 // past the end of its text.
 TEST (OutsideXml, AnUnterminatedReferenceIsNotSafe)
