@@ -1,6 +1,8 @@
 // The block form of the sample engine's render call. Nyx_Player::ProcessSample stays the
 // reference; this renders the same samples in the same single-precision order, but voice by
-// voice over each stretch between two control ticks instead of sample by sample.
+// voice over a stretch of up to mixFrames samples instead of sample by sample. The control
+// ticks inside the stretch are worked out first, and each voice takes its share of them
+// between its own samples.
 #include "Nyx_Player.h"
 
 #include <algorithm>
@@ -18,8 +20,10 @@ namespace
         return 1.5f * c - 0.5f * c * c * c;
     }
 
-    // Sums of at most this many samples are gathered at a time (2 KB of stack).
+    // Sums of at most this many samples are gathered at a time (2 KB of stack), with at most
+    // maxTicks control ticks among them (a period of at least 16 samples never reaches it).
     constexpr int mixFrames = 256;
+    constexpr int maxTicks = 16;
 
     // Soft clip and gain of the interleaved sums of n samples, without the resonance between
     // them, into the two outputs. The SSE2 form does each lane's operations in the scalar
@@ -72,33 +76,51 @@ void Nyx_Player::ProcessBlock (float* left, float* right, int numSamples) noexce
     }
 
     alignas (16) float mix[2 * mixFrames];
+    int32_t tickAt[maxTicks];
+    Nyx::ControlFrame frames[maxTicks];
     const bool resonanceHeard = ResonanceHeard();
     int done = 0;
     while (done < numSamples)
     {
-        // The tick at this stretch's first sample, as ProcessSample would run it there.
-        if (++controlCounter >= controlPeriod)
+        // The stretch's control ticks, at the samples where ProcessSample would run them. The
+        // engine-wide part of a tick (modulation sources, LFOs, glide) reads nothing the
+        // voices change, so it can run for the whole stretch before any voice renders.
+        const int room = std::min (numSamples - done, mixFrames);
+        int length = 0, ticks = 0;
+        while (length < room)
         {
-            controlCounter = 0;
-            ControlTick();
+            if (controlCounter + 1 >= controlPeriod)
+            {
+                if (ticks == maxTicks)
+                    break;
+                controlCounter = 0;
+                frames[ticks] = Nyx::ModulationTick (modulation, *lfo1, *lfo2, data.header, globals, monoNote);
+                tickAt[ticks++] = length;
+            }
+            else
+            {
+                ++controlCounter;
+            }
+
+            // Up to the sample before the next tick: controlCounter reaches controlPeriod after
+            // untilTick more samples (at least one: a period below 1 ticks at every sample).
+            const int untilTick = std::max (controlPeriod - controlCounter, 1);
+            const int n = std::min (room - length, untilTick);
+            controlCounter += n - 1;
+            length += n;
         }
 
-        // The stretch runs up to the sample before the next tick: controlCounter reaches
-        // controlPeriod after untilTick more samples (at least one: a period below 1 ticks
-        // at every sample). A long period is rendered in several stretches.
-        const int untilTick = std::max (controlPeriod - controlCounter, 1);
-        const int length = std::min ({ numSamples - done, untilTick, mixFrames });
-        controlCounter += length - 1;
-
         // Each sample's sum starts at 0 and takes the voices in ascending order, as in
-        // ProcessSample; a voice that becomes free stops adding from that sample on.
+        // ProcessSample; a voice that becomes free stops adding from that sample on and takes
+        // no later tick.
         std::fill (mix, mix + 2 * length, 0.0f);
+        const Nyx_Voice::ControlTicks stretchTicks { tickAt, frames, ticks };
         for (uint64_t pending = activeVoices; pending != 0; pending &= pending - 1)
         {
             const int i = __builtin_ctzll (pending);
             Nyx_Voice& voice = *voices[static_cast<size_t> (i)];
             if (voice.note >= 0)
-                voice.ProcessBlock (mix, length);
+                voice.ProcessBlock (mix, length, stretchTicks);
             if (voice.note < 0)
                 activeVoices &= ~(uint64_t { 1 } << i);
         }

@@ -59,12 +59,23 @@ public:
     // its sample or of its amplitude envelope.
     void ProcessSample (float& sumLeft, float& sumRight) noexcept;
 
+    // The engine's control ticks that fall inside a stretch: the tick with frames[i] comes
+    // before the stretch's sample at[i]. Ascending, each from 0 to the stretch's length - 1.
+    struct ControlTicks
+    {
+        const int32_t* at = nullptr;
+        const Nyx::ControlFrame* frames = nullptr;
+        int32_t count = 0;
+    };
+
     // numSamples output samples of a sounding voice added to the interleaved sums (left of
     // sample i at sums[2 i], right at sums[2 i + 1]), with exactly the result and the state
-    // of ProcessSample called for each i in turn; stops at the sample where the voice becomes
-    // free. Meant for a stretch between two control ticks (nothing else may touch the voice
-    // meanwhile), so the voice's state can stay in registers. Interleaved, a sample's two
-    // sums are one 8-byte access. Defined in Nyx_VoiceBlock.cpp.
+    // of ProcessSample called for each i in turn, and of ControlStep at each of the ticks;
+    // stops at the sample where the voice becomes free. Nothing else may touch the voice
+    // meanwhile, so its state can stay in registers from tick to tick. Interleaved, a
+    // sample's two sums are one 8-byte access. Defined in Nyx_VoiceBlock.cpp.
+    void ProcessBlock (float* sums, int32_t numSamples, const ControlTicks& ticks) noexcept;
+    // The same for a stretch without a control tick.
     void ProcessBlock (float* sums, int32_t numSamples) noexcept;
 
     // The per-voice share of the engine's control tick: pitch, cutoff and amplitude
@@ -185,7 +196,7 @@ private:
     // The block form's inner loops, one per way of reading (see ProcessBlock).
     enum class BlockRead { monoChunk, stereoChunk, monoSample, stereoSample };
     template <BlockRead read, bool filtered>
-    void RenderBlock (float* sums, int32_t numSamples) noexcept;
+    void RenderBlock (float* sums, int32_t numSamples, const ControlTicks& ticks) noexcept;
 
     // Every value ControlStep's pitch, cutoff and amplitude laws read, as the last tick had
     // them, and their results then.

@@ -139,7 +139,8 @@ namespace
             }
         }
 
-        const float cutoff, damping, inputGain;
+        float cutoff; // the control tick moves it
+        const float damping, inputGain;
         float inLeft, lowLeft, bandLeft, highLeft;
         float inRight, lowRight, bandRight, highRight;
     };
@@ -178,13 +179,14 @@ namespace
 }
 
 template <Nyx_Voice::BlockRead read, bool filtered>
-void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
+void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks& ticks) noexcept
 {
     constexpr bool chunked = read == BlockRead::monoChunk || read == BlockRead::stereoChunk;
     constexpr bool stereo = read == BlockRead::stereoChunk || read == BlockRead::stereoSample;
 
-    // Fixed for the stretch: nothing but this voice runs between two control ticks, and the
-    // record, zone, increment, gains and filter settings change only outside them.
+    // Fixed for the stretch: nothing but this voice runs in it, and the record, zone, gains
+    // and filter settings change only outside it. The increment, the amplitude modulation
+    // and the cutoff change only at the control ticks, which take them up again.
     const double lastFrame = static_cast<double> (record->frames - 1);
     // A loop end that no position reaches (not a number) when the record does not loop, and
     // a limit that every position fails once the amplitude envelope has ended: one
@@ -193,9 +195,9 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
                                                   : std::numeric_limits<double>::quiet_NaN();
     const auto limitFor = [lastFrame] (bool ampIdle) { return ampIdle ? -std::numeric_limits<double>::infinity() : lastFrame; };
     double limit = limitFor (ampEnv.stage == CAHDSRenv::idle);
-    const double step = increment;
+    double step = increment;
     const Pair pan = MakePair (gainLeft, gainRight);
-    const float modulation = ampMod;
+    float modulation = ampMod;
     const int32_t divider = envelopeDivider;
     const int32_t chunkFrames = chunked ? buffers->frameCount : 0;
     const int64_t lastWholeFrame = static_cast<int64_t> (chunkFrames) - 1;
@@ -366,15 +368,38 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
 
     int32_t k = 0;
     bool freed = false;
+
+    // The engine's control tick before sample k, as ProcessSample's voice sees it there: the
+    // last sample's output for the level follower, then the new increment, amplitude
+    // modulation and cutoff for the samples after it.
+    int32_t tick = 0;
+    int32_t nextTick = ticks.count > 0 ? ticks.at[0] : numSamples;
+    const auto takeControlTick = [&]
+    {
+        if (k > 0)
+            lastOutput = LeftOf (last) + RightOf (last);
+        ControlStep (ticks.frames[tick]);
+        step = increment;
+        modulation = ampMod;
+        if constexpr (filtered)
+            local.cutoff = filter.cutoff;
+        ++tick;
+        nextTick = tick < ticks.count ? ticks.at[tick] : numSamples;
+    };
+
     while (k < numSamples)
     {
+        if (k == nextTick)
+            takeControlTick();
+
         // A run of samples for which the checks of the full step below are known to pass:
         // the voice sounds on, the read needs no turn, guard or zero, and the loop end is not
         // reached. Only the envelope tick stays; it may end the voice, which ends the run.
+        // A run stops at the next control tick.
         int32_t run = 0;
         if (pos < limit && divider >= 1 && untilTick >= 1)
         {
-            run = std::min (numSamples - k, StepsBelow (pos, positionBound, step) - 1);
+            run = std::min (nextTick - k, StepsBelow (pos, positionBound, step) - 1);
             if constexpr (chunked)
                 run = std::min (run, StepsBelow (chunkPos, static_cast<double> (lastWholeFrame), step));
             else
@@ -576,7 +601,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples) noexcept
         Free();
 }
 
-void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples) noexcept
+void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples, const ControlTicks& ticks) noexcept
 {
     if (numSamples <= 0 || note < 0)
         return;
@@ -597,19 +622,33 @@ void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples) noexcept
         // streaming thread may publish it at any time: it keeps the reference step until then.
         const bool whole = completion == nullptr;
         if (play == &Nyx_Voice::PlayStereoChunk)
-            return filtered ? RenderBlock<BlockRead::stereoChunk, true> (sums, numSamples)
-                            : RenderBlock<BlockRead::stereoChunk, false> (sums, numSamples);
+            return filtered ? RenderBlock<BlockRead::stereoChunk, true> (sums, numSamples, ticks)
+                            : RenderBlock<BlockRead::stereoChunk, false> (sums, numSamples, ticks);
         if (play == &Nyx_Voice::PlayMonoChunk)
-            return filtered ? RenderBlock<BlockRead::monoChunk, true> (sums, numSamples)
-                            : RenderBlock<BlockRead::monoChunk, false> (sums, numSamples);
+            return filtered ? RenderBlock<BlockRead::monoChunk, true> (sums, numSamples, ticks)
+                            : RenderBlock<BlockRead::monoChunk, false> (sums, numSamples, ticks);
         if (play == &Nyx_Voice::PlayStereoSample && whole)
-            return filtered ? RenderBlock<BlockRead::stereoSample, true> (sums, numSamples)
-                            : RenderBlock<BlockRead::stereoSample, false> (sums, numSamples);
+            return filtered ? RenderBlock<BlockRead::stereoSample, true> (sums, numSamples, ticks)
+                            : RenderBlock<BlockRead::stereoSample, false> (sums, numSamples, ticks);
         if (play == &Nyx_Voice::PlayMonoSample && whole)
-            return filtered ? RenderBlock<BlockRead::monoSample, true> (sums, numSamples)
-                            : RenderBlock<BlockRead::monoSample, false> (sums, numSamples);
+            return filtered ? RenderBlock<BlockRead::monoSample, true> (sums, numSamples, ticks)
+                            : RenderBlock<BlockRead::monoSample, false> (sums, numSamples, ticks);
     }
 
-    for (int32_t k = 0; k < numSamples && note >= 0; ++k)
-        ProcessSample (sums[2 * k], sums[2 * k + 1]);
+    // The reference step, with the control ticks between its samples.
+    int32_t k = 0;
+    for (int32_t t = 0; note >= 0; ++t)
+    {
+        const int32_t end = t < ticks.count ? ticks.at[t] : numSamples;
+        for (; k < end && note >= 0; ++k)
+            ProcessSample (sums[2 * k], sums[2 * k + 1]);
+        if (t >= ticks.count || note < 0)
+            break;
+        ControlStep (ticks.frames[t]);
+    }
+}
+
+void Nyx_Voice::ProcessBlock (float* sums, int32_t numSamples) noexcept
+{
+    ProcessBlock (sums, numSamples, ControlTicks {});
 }

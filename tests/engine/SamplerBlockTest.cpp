@@ -257,6 +257,9 @@ TEST (SamplerBlock, BlocksMatchTheSampleBySampleRenderBitForBit)
             EXPECT_EQ (a.chunkPosition, b.chunkPosition) << "voice " << v;
             EXPECT_EQ (a.ampEnv.value, b.ampEnv.value) << "voice " << v;
             EXPECT_EQ (a.filter.bandRight, b.filter.bandRight) << "voice " << v;
+            // The level follower runs at the control ticks on the output just before each.
+            EXPECT_EQ (a.level, b.level) << "voice " << v;
+            EXPECT_EQ (a.increment, b.increment) << "voice " << v;
         }
         EXPECT_EQ (reference.player.activeVoices, block.player.activeVoices);
         EXPECT_EQ (reference.player.controlCounter, block.player.controlCounter);
