@@ -374,11 +374,16 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
     // modulation and cutoff for the samples after it.
     int32_t tick = 0;
     int32_t nextTick = ticks.count > 0 ? ticks.at[0] : numSamples;
+    // The samples a run cut short by a control tick was still known to allow: the positions
+    // after the tick go on in the same steps while the increment stays, so they still hold.
+    int32_t carried = 0;
     const auto takeControlTick = [&]
     {
         if (k > 0)
             lastOutput = LeftOf (last) + RightOf (last);
         ControlStep (ticks.frames[tick]);
+        if (! (increment == step))
+            carried = 0;
         step = increment;
         modulation = ampMod;
         if constexpr (filtered)
@@ -397,20 +402,31 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
         // reached. Only the envelope tick stays; it may end the voice, which ends the run.
         // A run stops at the next control tick.
         int32_t run = 0;
+        int32_t allowed = 0;
         if (pos < limit && divider >= 1 && untilTick >= 1)
         {
-            run = std::min (nextTick - k, StepsBelow (pos, positionBound, step) - 1);
-            if constexpr (chunked)
-                run = std::min (run, StepsBelow (chunkPos, static_cast<double> (lastWholeFrame), step));
+            if (carried > 0)
+            {
+                allowed = carried;
+            }
             else
-                run = std::min (run, StepsBelow (pos, static_cast<double> (readLimit), step));
+            {
+                allowed = StepsBelow (pos, positionBound, step) - 1;
+                if constexpr (chunked)
+                    allowed = std::min (allowed, StepsBelow (chunkPos, static_cast<double> (lastWholeFrame), step));
+                else
+                    allowed = std::min (allowed, StepsBelow (pos, static_cast<double> (readLimit), step));
+            }
+            run = std::min (nextTick - k, allowed);
         }
+        carried = 0;
 
         if (run > 0)
         {
             // The samples before the next tick, then from each tick the samples that share
             // its gain. An envelope that ends at a tick still sounds that sample; the next
             // frees the voice (the full step below sees to it).
+            const int32_t start = k;
             int32_t end = k + run;
             int32_t length = std::min (end - k, untilTick - 1);
             untilTick -= length;
@@ -491,6 +507,8 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
                     }
                 }
             }
+            if (k == nextTick)
+                carried = allowed - (k - start);
             continue;
         }
 
