@@ -224,7 +224,7 @@ private:
 
     // The render call works through a block in stretches of this length, each stage over the
     // whole stretch, so every stage keeps its state in registers and its data in cache.
-    static constexpr int renderStretch = 256;
+    static constexpr int renderStretch = 512;
 
     // Render sources of the current stretch: 0-4 the drum modules' mono sends, 5 the percussion
     // module's, 6 and 7 the cymbal pair. Members, so the render call needs no stack of note.

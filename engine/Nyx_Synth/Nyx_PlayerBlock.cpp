@@ -20,10 +20,11 @@ namespace
         return 1.5f * c - 0.5f * c * c * c;
     }
 
-    // Sums of at most this many samples are gathered at a time (2 KB of stack), with at most
-    // maxTicks control ticks among them (a period of at least 16 samples never reaches it).
-    constexpr int mixFrames = 256;
-    constexpr int maxTicks = 16;
+    // Sums of at most this many samples are gathered at a time (4 KB of stack: the processor's
+    // render stretch), with at most maxTicks control ticks among them (a period of 16 samples
+    // or more, a rate of 8 kHz or more, never reaches it).
+    constexpr int mixFrames = 512;
+    constexpr int maxTicks = 32;
 
     // Soft clip and gain of the interleaved sums of n samples, without the resonance between
     // them, into the two outputs. The SSE2 form does each lane's operations in the scalar
