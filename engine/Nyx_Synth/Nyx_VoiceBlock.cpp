@@ -267,18 +267,9 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
     double& readPos = chunked ? chunkPos : pos;
     const __m128 pan4 = _mm_movelh_ps (pan, pan);
     const __m128 panByChannel = _mm_unpacklo_ps (pan, pan); // [left, left, right, right]
-    const auto renderPair = [&] (int32_t j) __attribute__ ((always_inline))
+    // Samples j and j + 1 read at the positions in both's low and high lane.
+    const auto readPair = [&] (int32_t j, __m128d both) __attribute__ ((always_inline))
     {
-        const double r0 = readPos;
-        const double r1 = r0 + step;
-        readPos = r1 + step;
-        if constexpr (chunked)
-        {
-            pos += step;
-            pos += step;
-        }
-
-        const __m128d both = _mm_unpacklo_pd (_mm_set_sd (r0), _mm_set_sd (r1));
         const __m128i whole = _mm_cvttpd_epi32 (both);
         const __m128 f = _mm_cvtpd_ps (_mm_sub_pd (both, _mm_cvtepi32_pd (whole)));
         // A run's positions are not negative, so the whole parts index as unsigned values,
@@ -313,9 +304,61 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
         _mm_storeu_ps (at, _mm_add_ps (_mm_loadu_ps (at), out));
         last = _mm_movehl_ps (out, out);
     };
+    const auto renderPair = [&] (int32_t j) __attribute__ ((always_inline))
+    {
+        const double r0 = readPos;
+        const double r1 = r0 + step;
+        readPos = r1 + step;
+        if constexpr (chunked)
+        {
+            pos += step;
+            pos += step;
+        }
+        readPair (j, _mm_unpacklo_pd (_mm_set_sd (r0), _mm_set_sd (r1)));
+    };
+
+    // The loops of whole periods below keep a chunked read's two positions in one register,
+    // pos in the low lane and chunkPos in the high: each sample's two additions of step are
+    // one packed addition, the same operation lane by lane.
+    __m128d positions = _mm_setzero_pd();
+    const auto beginPeriods = [&]
+    {
+        if constexpr (chunked)
+            positions = _mm_set_pd (chunkPos, pos);
+    };
+    const auto endPeriods = [&]
+    {
+        if constexpr (chunked)
+        {
+            pos = _mm_cvtsd_f64 (positions);
+            chunkPos = _mm_cvtsd_f64 (_mm_unpackhi_pd (positions, positions));
+        }
+    };
+    // The four samples of a period from sample j on.
+    const auto renderPeriod = [&] (int32_t j) __attribute__ ((always_inline))
+    {
+        if constexpr (chunked)
+        {
+            const __m128d steps = _mm_set1_pd (step);
+            const __m128d p1 = _mm_add_pd (positions, steps);
+            const __m128d p2 = _mm_add_pd (p1, steps);
+            const __m128d p3 = _mm_add_pd (p2, steps);
+            readPair (j, _mm_unpackhi_pd (positions, p1));
+            readPair (j + 2, _mm_unpackhi_pd (p2, p3));
+            positions = _mm_add_pd (p3, steps);
+        }
+        else
+        {
+            renderPair (j);
+            renderPair (j + 2);
+        }
+    };
 #else
     constexpr bool pairwise = false;
     const auto renderPair = [] (int32_t) {};
+    const auto beginPeriods = [] {};
+    const auto endPeriods = [] {};
+    const auto renderPeriod = [] (int32_t) {};
 #endif
 
     // What every read sample goes through, in the stretch and in the checked step alike: the
@@ -467,10 +510,10 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
                             float value = ampEnv.value;
                             const float coefficient = ampEnv.releaseCoefficient, offset = ampEnv.releaseOffset;
                             const float scale = ampEnv.scale;
+                            beginPeriods();
                             while (k <= lastPeriod)
                             {
-                                renderPair (k);
-                                renderPair (k + 2);
+                                renderPeriod (k);
                                 k += 4;
                                 value = value * coefficient + offset;
                                 gain = value * scale * modulation;
@@ -484,14 +527,15 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
                                     break;
                                 }
                             }
+                            endPeriods();
                             ampEnv.value = value;
                         }
                         else
                         {
+                            beginPeriods();
                             while (k <= lastPeriod)
                             {
-                                renderPair (k);
-                                renderPair (k + 2);
+                                renderPeriod (k);
                                 k += 4;
                                 gain = ampEnv.tick() * modulation;
                                 gainPair = Broadcast (gain);
@@ -503,6 +547,7 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
                                     break;
                                 }
                             }
+                            endPeriods();
                         }
                     }
                 }
