@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -507,27 +508,35 @@ void Nyx_Voice::RenderBlock (float* sums, int32_t numSamples, const ControlTicks
                         {
                             // Most of a cymbal's life: its release, a tick of CAHDSRenv::tick
                             // written out with the envelope's value in a register.
+                            // A loop of its own for a filter envelope that does not move.
                             float value = ampEnv.value;
                             const float coefficient = ampEnv.releaseCoefficient, offset = ampEnv.releaseOffset;
                             const float scale = ampEnv.scale;
-                            beginPeriods();
-                            while (k <= lastPeriod)
+                            const auto release = [&] (auto fixedFilterEnvelope) __attribute__ ((always_inline))
                             {
-                                renderPeriod (k);
-                                k += 4;
-                                value = value * coefficient + offset;
-                                gain = value * scale * modulation;
-                                gainPair = Broadcast (gain);
-                                if (! filterEnvFixed)
-                                    filterEnvOut = filterEnv.tick();
-                                if (value <= 0.0f)
+                                beginPeriods();
+                                while (k <= lastPeriod)
                                 {
-                                    ampEnv.stage = CAHDSRenv::idle;
-                                    ended();
-                                    break;
+                                    renderPeriod (k);
+                                    k += 4;
+                                    value = value * coefficient + offset;
+                                    gain = value * scale * modulation;
+                                    gainPair = Broadcast (gain);
+                                    if constexpr (! decltype (fixedFilterEnvelope)::value)
+                                        filterEnvOut = filterEnv.tick();
+                                    if (value <= 0.0f)
+                                    {
+                                        ampEnv.stage = CAHDSRenv::idle;
+                                        ended();
+                                        break;
+                                    }
                                 }
-                            }
-                            endPeriods();
+                                endPeriods();
+                            };
+                            if (filterEnvFixed)
+                                release (std::true_type {});
+                            else
+                                release (std::false_type {});
                             ampEnv.value = value;
                         }
                         else
