@@ -705,34 +705,56 @@ void DrumBlockRenderer::PreparePiece (PercussionModule& p, int start, int count)
         percussionIdleFrom = std::min (percussionIdleFrom, start);
 
     // The modulator: one step per output sample. With a non-negative step the phase only
-    // grows, so when the fourth of a run of steps is still at most 1 none of them wrapped.
+    // grows, so in a run of eight steps without wraps every value is at most 1 and the values
+    // up to the first above 1 are exact: that one is the step that wraps, and the next run
+    // starts after it. (A NaN phase never wraps and stays NaN, as step by step.)
     {
         float phase = p.modulator.phase;
         const float increment = p.modulator.increment;
-        const int runs = increment >= 0.0f ? count - 3 : 0;
+        const int runsEnd = increment >= 0.0f ? count - 7 : 0;
         int i = 0;
 
-        while (i < count)
+        while (i < runsEnd)
         {
-            if (i < runs)
+            float* const run = modulatorPhase + i;
+            float q = phase;
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k)
             {
-                const float q1 = phase + increment, q2 = q1 + increment, q3 = q2 + increment, q4 = q3 + increment;
-                if (q4 <= 1.0f)
-                {
-                    modulatorPhase[i] = q1;
-                    modulatorPhase[i + 1] = q2;
-                    modulatorPhase[i + 2] = q3;
-                    modulatorPhase[i + 3] = q4;
-                    phase = q4;
-                    i += 4;
-                    continue;
-                }
+                q += increment;
+                // A store of its own for each step: the compiler would otherwise gather the
+                // steps into vectors, at more instructions than it saves.
+#if defined(__GNUC__)
+                asm ("movss %1, %0" : "=m" (run[k]) : "x" (q));
+#else
+                run[k] = q;
+#endif
             }
 
+            // The first value above 1, if any, is the step that wraps.
+            int wrap = 8;
+            if (! (q <= 1.0f))
+                for (wrap = 0; wrap < 8 && ! (run[wrap] > 1.0f); ++wrap) {}
+
+            if (wrap == 8)
+            {
+                phase = q;
+                i += 8;
+            }
+            else
+            {
+                phase = run[wrap] - 1.0f;
+                run[wrap] = phase;
+                i += wrap + 1;
+            }
+        }
+
+        for (; i < count; ++i)
+        {
             phase += increment;
             if (phase > 1.0f)
                 phase -= 1.0f;
-            modulatorPhase[i++] = phase;
+            modulatorPhase[i] = phase;
         }
         p.modulator.phase = phase;
     }
