@@ -217,6 +217,17 @@ bool CPingPongDelay::applyPendingRequests() noexcept
 
 void CPingPongDelay::ProcessBlock (float* left, float* right, int n) noexcept
 {
+    ProcessBlocks (left, right, n, true);
+}
+
+void CPingPongDelay::ProcessBlockAsSamples (float* left, float* right, int n) noexcept
+{
+    ProcessBlocks (left, right, n, false);
+    zeroWrites = 0;
+}
+
+void CPingPongDelay::ProcessBlocks (float* left, float* right, int n, bool skipSilence) noexcept
+{
     // Both lines are always sized, cleared and written together; should they ever part, the
     // per-sample form copes with it.
     if (lineLeft.length != lineRight.length || lineLeft.writeIndex != lineRight.writeIndex)
@@ -227,10 +238,10 @@ void CPingPongDelay::ProcessBlock (float* left, float* right, int n) noexcept
     }
 
     for (int i = 0; i < n;)
-        i += ProcessStretch (left + i, right + i, std::min (stretchLimit, n - i));
+        i += ProcessStretch (left + i, right + i, std::min (stretchLimit, n - i), skipSilence);
 }
 
-int CPingPongDelay::ProcessStretch (float* left, float* right, int count) noexcept
+int CPingPongDelay::ProcessStretch (float* left, float* right, int count, bool skipSilence) noexcept
 {
     const int len = lineLeft.length;
     const float nf = static_cast<float> (len);
@@ -245,7 +256,7 @@ int CPingPongDelay::ProcessStretch (float* left, float* right, int count) noexce
 
     // Empty lines, no feedback sample pending and silent input: every read and write is an
     // exact zero, so only the smoothers and the write position move.
-    if (zeroWrites >= len && outRight == 0.0f && std::isfinite (fb) && std::isfinite (sl)
+    if (skipSilence && zeroWrites >= len && outRight == 0.0f && std::isfinite (fb) && std::isfinite (sl)
         && std::isfinite (levelTerm) && silence::monoInputIsZero (left, right, count))
     {
         if ((st - target) * tc + target != st)

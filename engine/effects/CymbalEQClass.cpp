@@ -81,6 +81,13 @@ void CymbalEQClass::ProcessBlock (float* left, float* right, const float* cymbal
     ProcessSteps (left, right, cymbalLeft, cymbalRight, n);
 }
 
+void CymbalEQClass::ProcessBlockAsSamples (float* left, float* right, const float* cymbalLeft,
+                                          const float* cymbalRight, int n) noexcept
+{
+    if (n > 0)
+        ProcessSteps (left, right, cymbalLeft, cymbalRight, n);
+}
+
 #if defined(__SSE2__)
 
 void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbalLeft,

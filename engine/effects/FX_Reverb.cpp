@@ -145,6 +145,17 @@ void FX_Reverb::ProcessSample (float& left, float& right) noexcept
 
 void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
 {
+    ProcessBlocks (left, right, n, true);
+}
+
+void FX_Reverb::ProcessBlockAsSamples (float* left, float* right, int n) noexcept
+{
+    ProcessBlocks (left, right, n, false);
+    zeroWritesKept = false;
+}
+
+void FX_Reverb::ProcessBlocks (float* left, float* right, int n, bool skipSilence) noexcept
+{
     if (n <= 0)
         return;
 
@@ -177,7 +188,7 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
     int i = 0;
     while (i < n)
     {
-        bool empty = finiteSettings && dampLeftState == 0.0f && dampRightState == 0.0f;
+        bool empty = skipSilence && finiteSettings && dampLeftState == 0.0f && dampRightState == 0.0f;
         for (size_t j = 0; j < lines.size() && empty; ++j)
             empty = zeroWrites[j] >= lines[j]->length;
 
