@@ -260,6 +260,7 @@ namespace
         const float (*ampOut)[8];
         const float (*clickOut)[8];
         float (*voiceOut)[8];
+        float (*pairOut)[2];
         int chainStart, chainCount;  // chain positions to take along, a multiple of four of them
         __m128 outputScale;
     };
@@ -273,13 +274,14 @@ namespace
         const float (*ampOut)[8];
         const float (*clickOut)[8];
         float (*voiceOut)[8];
+        float (*pairOut)[2];
     };
 
     inline LaneRows LaneRowsOf (const LaneInputs& in) noexcept
     {
         const Rings& r = *in.rings;
         return { r.noiseStates + in.ringStart, r.carrierOut + in.ringStart, r.percussionGain + in.ringStart,
-                 in.ampOut, in.clickOut, in.voiceOut };
+                 in.ampOut, in.clickOut, in.voiceOut, in.pairOut };
     }
 
     // The filter inputs of sample i of the pass, into its voice output row.
@@ -350,7 +352,8 @@ namespace
         {
             const __m128 xA = _mm_load_ps (rows.voiceOut[i]), xB = _mm_load_ps (rows.voiceOut[i] + 4);
             _mm_store_ps (rows.voiceOut[i], GroupOutput<modeA, plain, false> (a, xA, rows.ampOut[i], nullptr));
-            _mm_store_ps (rows.voiceOut[i] + 4, GroupOutput<modeB, plain, true> (b, xB, rows.ampOut[i] + 4, rows.percussionGain + i));
+            _mm_storel_pi (reinterpret_cast<__m64*> (rows.pairOut[i]),
+                           GroupOutput<modeB, plain, true> (b, xB, rows.ampOut[i] + 4, rows.percussionGain + i));
         }
 
         groupA.stage1 = a.stage1; groupA.stage2 = a.stage2; groupA.stage3 = a.stage3; groupA.stage4 = a.stage4;
@@ -556,7 +559,7 @@ namespace
 
     // Without sends (nobody listens to the modules apart) only the mix is written.
     template <bool withSends>
-    [[gnu::noinline]] void WriteOutputs (const float (*voiceOut)[8], const Panning& pan, float* mixL, float* mixR,
+    [[gnu::noinline]] void WriteOutputs (const float (*voiceOut)[8], const float (*pairOut)[2], const Panning& pan, float* mixL, float* mixR,
                        float* const sends[6], int offset, int count) noexcept
     {
         __m128 panL[6], panR[6];
@@ -581,10 +584,9 @@ namespace
             v[3] = _mm_load_ps (voiceOut[i + 3]);
             _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
 
-            const __m128 t0 = _mm_unpacklo_ps (_mm_load_ps (voiceOut[i] + 4), _mm_load_ps (voiceOut[i + 1] + 4));
-            const __m128 t1 = _mm_unpacklo_ps (_mm_load_ps (voiceOut[i + 2] + 4), _mm_load_ps (voiceOut[i + 3] + 4));
-            v[5] = _mm_movelh_ps (t0, t1);  // percussion lane
-            v[4] = _mm_movehl_ps (t1, t0);  // drum 4
+            const __m128 pairs01 = _mm_load_ps (pairOut[i]), pairs23 = _mm_load_ps (pairOut[i + 2]);
+            v[5] = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));  // percussion lane
+            v[4] = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));  // drum 4
 
             // Unrolled so that v, the pans and the sums stay in registers instead of being
             // indexed through the stack six times per four frames.
@@ -611,8 +613,9 @@ namespace
             for (int k = 0; k < 6; ++k)
             {
                 const int m = k == 0 ? DrumBlockModules::percussionIndex : k - 1;
-                const float a = voiceOut[i][m == DrumBlockModules::percussionIndex ? DrumBlockRenderer::percussionLane
-                                                                         : DrumBlockRenderer::drumLane[m]];
+                const int lane = m == DrumBlockModules::percussionIndex ? DrumBlockRenderer::percussionLane
+                                                                        : DrumBlockRenderer::drumLane[m];
+                const float a = lane < 4 ? voiceOut[i][lane] : pairOut[i][lane - 4];
                 const float l = a * pan.left[m];
                 const float r = a * pan.right[m];
                 if (withSends)
@@ -889,7 +892,7 @@ void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* m
         const int fused = std::min (count, chainTarget - chained) & ~3;
         auto runLanes = [&] (int first, int lanesCount, int chainCount, bool inputs)
         {
-            const LaneInputs in { &rings, (done + first) & (ringSize - 1), ampOut + first, clickOut + first, voiceOut + first,
+            const LaneInputs in { &rings, (done + first) & (ringSize - 1), ampOut + first, clickOut + first, voiceOut + first, pairOut + first,
                                   chained, chainCount, Splat (carrierOutputScale) };
             if (plain)
                 RunLanes<true> (modeA, modeB, a, b, chain, in, lanesCount, inputs);
@@ -905,9 +908,9 @@ void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* m
         runLanes (0, count, 0, false);
 
         if (sends != nullptr)
-            WriteOutputs<true> (voiceOut, pan, mixL, mixR, sends, done, count);
+            WriteOutputs<true> (voiceOut, pairOut, pan, mixL, mixR, sends, done, count);
         else
-            WriteOutputs<false> (voiceOut, pan, mixL, mixR, sends, done, count);
+            WriteOutputs<false> (voiceOut, pairOut, pan, mixL, mixR, sends, done, count);
         done += count;
     }
 
