@@ -223,8 +223,9 @@ private:
     float currentSampleRate = 44100.0f;
 
     // The render call works through a block in stretches of this length, each stage over the
-    // whole stretch, so every stage keeps its state in registers and its data in cache.
-    static constexpr int renderStretch = 256;
+    // whole stretch, so every stage keeps its state in registers and its data in cache. A
+    // common host block is one stretch, so each stage's set-up runs once per block.
+    static constexpr int renderStretch = 512;
 
     // Render sources of the current stretch: 0-4 the drum modules' mono sends, 5 the percussion
     // module's, 6 and 7 the cymbal pair. Members, so the render call needs no stack of note.
