@@ -236,9 +236,12 @@ namespace
     inline void CarrierOutputs (Rings& r, int position, __m128 outputScale) noexcept
     {
         const int slot = position & 7;
-        __m128 sum = _mm_setzero_ps();
-#pragma GCC unroll 8
-        for (int k = 0; k < COversampledOsc::oversampling; ++k)
+        // The sum starts at the first triangle rather than at 0 + it: a triangle is never -0
+        // (|p - 0.5| * 4 - 1 rounds an exact 0 to +0), and 0 + x gives x's bits for any
+        // other x, a NaN's included.
+        __m128 sum = Triangle (_mm_load_ps (r.carrierPhases[0] + slot));
+#pragma GCC unroll 7
+        for (int k = 1; k < COversampledOsc::oversampling; ++k)
             sum = _mm_add_ps (sum, Triangle (_mm_load_ps (r.carrierPhases[k] + slot)));
         _mm_store_ps (r.carrierOut + (position & ringMask), _mm_mul_ps (sum, outputScale));
     }
