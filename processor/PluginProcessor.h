@@ -223,7 +223,8 @@ private:
     float currentSampleRate = 44100.0f;
 
     // The render call works through a block in stretches of this length, each stage over the
-    // whole stretch, so every stage keeps its state in registers and its data in cache.
+    // whole stretch, so every stage keeps its state in registers and its data in cache. A
+    // common host block is one stretch, so each stage's set-up runs once per block.
     static constexpr int renderStretch = 512;
 
     // Render sources of the current stretch: 0-4 the drum modules' mono sends, 5 the percussion

@@ -236,9 +236,12 @@ namespace
     inline void CarrierOutputs (Rings& r, int position, __m128 outputScale) noexcept
     {
         const int slot = position & 7;
-        __m128 sum = _mm_setzero_ps();
-#pragma GCC unroll 8
-        for (int k = 0; k < COversampledOsc::oversampling; ++k)
+        // The sum starts at the first triangle rather than at 0 + it: a triangle is never -0
+        // (|p - 0.5| * 4 - 1 rounds an exact 0 to +0), and 0 + x gives x's bits for any
+        // other x, a NaN's included.
+        __m128 sum = Triangle (_mm_load_ps (r.carrierPhases[0] + slot));
+#pragma GCC unroll 7
+        for (int k = 1; k < COversampledOsc::oversampling; ++k)
             sum = _mm_add_ps (sum, Triangle (_mm_load_ps (r.carrierPhases[k] + slot)));
         _mm_store_ps (r.carrierOut + (position & ringMask), _mm_mul_ps (sum, outputScale));
     }
@@ -260,6 +263,7 @@ namespace
         const float (*ampOut)[8];
         const float (*clickOut)[8];
         float (*voiceOut)[8];
+        float (*pairOut)[2];
         int chainStart, chainCount;  // chain positions to take along, a multiple of four of them
         __m128 outputScale;
     };
@@ -273,13 +277,14 @@ namespace
         const float (*ampOut)[8];
         const float (*clickOut)[8];
         float (*voiceOut)[8];
+        float (*pairOut)[2];
     };
 
     inline LaneRows LaneRowsOf (const LaneInputs& in) noexcept
     {
         const Rings& r = *in.rings;
         return { r.noiseStates + in.ringStart, r.carrierOut + in.ringStart, r.percussionGain + in.ringStart,
-                 in.ampOut, in.clickOut, in.voiceOut };
+                 in.ampOut, in.clickOut, in.voiceOut, in.pairOut };
     }
 
     // The filter inputs of sample i of the pass, into its voice output row.
@@ -350,7 +355,8 @@ namespace
         {
             const __m128 xA = _mm_load_ps (rows.voiceOut[i]), xB = _mm_load_ps (rows.voiceOut[i] + 4);
             _mm_store_ps (rows.voiceOut[i], GroupOutput<modeA, plain, false> (a, xA, rows.ampOut[i], nullptr));
-            _mm_store_ps (rows.voiceOut[i] + 4, GroupOutput<modeB, plain, true> (b, xB, rows.ampOut[i] + 4, rows.percussionGain + i));
+            _mm_storel_pi (reinterpret_cast<__m64*> (rows.pairOut[i]),
+                           GroupOutput<modeB, plain, true> (b, xB, rows.ampOut[i] + 4, rows.percussionGain + i));
         }
 
         groupA.stage1 = a.stage1; groupA.stage2 = a.stage2; groupA.stage3 = a.stage3; groupA.stage4 = a.stage4;
@@ -556,7 +562,7 @@ namespace
 
     // Without sends (nobody listens to the modules apart) only the mix is written.
     template <bool withSends>
-    [[gnu::noinline]] void WriteOutputs (const float (*voiceOut)[8], const Panning& pan, float* mixL, float* mixR,
+    [[gnu::noinline]] void WriteOutputs (const float (*voiceOut)[8], const float (*pairOut)[2], const Panning& pan, float* mixL, float* mixR,
                        float* const sends[6], int offset, int count) noexcept
     {
         __m128 panL[6], panR[6];
@@ -581,10 +587,9 @@ namespace
             v[3] = _mm_load_ps (voiceOut[i + 3]);
             _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
 
-            const __m128 t0 = _mm_unpacklo_ps (_mm_load_ps (voiceOut[i] + 4), _mm_load_ps (voiceOut[i + 1] + 4));
-            const __m128 t1 = _mm_unpacklo_ps (_mm_load_ps (voiceOut[i + 2] + 4), _mm_load_ps (voiceOut[i + 3] + 4));
-            v[5] = _mm_movelh_ps (t0, t1);  // percussion lane
-            v[4] = _mm_movehl_ps (t1, t0);  // drum 4
+            const __m128 pairs01 = _mm_load_ps (pairOut[i]), pairs23 = _mm_load_ps (pairOut[i + 2]);
+            v[5] = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));  // percussion lane
+            v[4] = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));  // drum 4
 
             // Unrolled so that v, the pans and the sums stay in registers instead of being
             // indexed through the stack six times per four frames.
@@ -611,8 +616,9 @@ namespace
             for (int k = 0; k < 6; ++k)
             {
                 const int m = k == 0 ? DrumBlockModules::percussionIndex : k - 1;
-                const float a = voiceOut[i][m == DrumBlockModules::percussionIndex ? DrumBlockRenderer::percussionLane
-                                                                         : DrumBlockRenderer::drumLane[m]];
+                const int lane = m == DrumBlockModules::percussionIndex ? DrumBlockRenderer::percussionLane
+                                                                        : DrumBlockRenderer::drumLane[m];
+                const float a = lane < 4 ? voiceOut[i][lane] : pairOut[i][lane - 4];
                 const float l = a * pan.left[m];
                 const float r = a * pan.right[m];
                 if (withSends)
@@ -705,34 +711,56 @@ void DrumBlockRenderer::PreparePiece (PercussionModule& p, int start, int count)
         percussionIdleFrom = std::min (percussionIdleFrom, start);
 
     // The modulator: one step per output sample. With a non-negative step the phase only
-    // grows, so when the fourth of a run of steps is still at most 1 none of them wrapped.
+    // grows, so in a run of eight steps without wraps every value is at most 1 and the values
+    // up to the first above 1 are exact: that one is the step that wraps, and the next run
+    // starts after it. (A NaN phase never wraps and stays NaN, as step by step.)
     {
         float phase = p.modulator.phase;
         const float increment = p.modulator.increment;
-        const int runs = increment >= 0.0f ? count - 3 : 0;
+        const int runsEnd = increment >= 0.0f ? count - 7 : 0;
         int i = 0;
 
-        while (i < count)
+        while (i < runsEnd)
         {
-            if (i < runs)
+            float* const run = modulatorPhase + i;
+            float q = phase;
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k)
             {
-                const float q1 = phase + increment, q2 = q1 + increment, q3 = q2 + increment, q4 = q3 + increment;
-                if (q4 <= 1.0f)
-                {
-                    modulatorPhase[i] = q1;
-                    modulatorPhase[i + 1] = q2;
-                    modulatorPhase[i + 2] = q3;
-                    modulatorPhase[i + 3] = q4;
-                    phase = q4;
-                    i += 4;
-                    continue;
-                }
+                q += increment;
+                // A store of its own for each step: the compiler would otherwise gather the
+                // steps into vectors, at more instructions than it saves.
+#if defined(__GNUC__)
+                asm ("movss %1, %0" : "=m" (run[k]) : "x" (q));
+#else
+                run[k] = q;
+#endif
             }
 
+            // The first value above 1, if any, is the step that wraps.
+            int wrap = 8;
+            if (! (q <= 1.0f))
+                for (wrap = 0; wrap < 8 && ! (run[wrap] > 1.0f); ++wrap) {}
+
+            if (wrap == 8)
+            {
+                phase = q;
+                i += 8;
+            }
+            else
+            {
+                phase = run[wrap] - 1.0f;
+                run[wrap] = phase;
+                i += wrap + 1;
+            }
+        }
+
+        for (; i < count; ++i)
+        {
             phase += increment;
             if (phase > 1.0f)
                 phase -= 1.0f;
-            modulatorPhase[i++] = phase;
+            modulatorPhase[i] = phase;
         }
         p.modulator.phase = phase;
     }
@@ -867,7 +895,7 @@ void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* m
         const int fused = std::min (count, chainTarget - chained) & ~3;
         auto runLanes = [&] (int first, int lanesCount, int chainCount, bool inputs)
         {
-            const LaneInputs in { &rings, (done + first) & (ringSize - 1), ampOut + first, clickOut + first, voiceOut + first,
+            const LaneInputs in { &rings, (done + first) & (ringSize - 1), ampOut + first, clickOut + first, voiceOut + first, pairOut + first,
                                   chained, chainCount, Splat (carrierOutputScale) };
             if (plain)
                 RunLanes<true> (modeA, modeB, a, b, chain, in, lanesCount, inputs);
@@ -883,9 +911,9 @@ void DrumBlockRenderer::Render (const DrumBlockModules& t, float* mixL, float* m
         runLanes (0, count, 0, false);
 
         if (sends != nullptr)
-            WriteOutputs<true> (voiceOut, pan, mixL, mixR, sends, done, count);
+            WriteOutputs<true> (voiceOut, pairOut, pan, mixL, mixR, sends, done, count);
         else
-            WriteOutputs<false> (voiceOut, pan, mixL, mixR, sends, done, count);
+            WriteOutputs<false> (voiceOut, pairOut, pan, mixL, mixR, sends, done, count);
         done += count;
     }
 

@@ -104,11 +104,13 @@ private:
 
     // Per sample and lane, for the current pass: the values the amplitude and click
     // envelopes square for their outputs, and the filter input, which the filter pass
-    // overwrites with the voice output before panning. Lanes that nothing writes stay zero so
-    // the spare SIMD lanes compute harmless values.
+    // overwrites with the voice output before panning (lanes 0-3; the outputs of lanes 4 and
+    // 5 go to pairOut, side by side, which the panning reads with fewer shuffles). Lanes that
+    // nothing writes stay zero so the spare SIMD lanes compute harmless values.
     alignas (16) float ampOut[passSize][lanes] = {};
     alignas (16) float clickOut[passSize][lanes] = {};
     alignas (16) float voiceOut[passSize][lanes] = {};
+    alignas (16) float pairOut[passSize][2] = {};
 
     // Whether an envelope column of the scratch holds zeros in every row (it starts so).
     bool ampColumnZero[lanes] = { true, true, true, true, true, true, true, true };

@@ -39,21 +39,58 @@ bool CMasterChain::SwitchLimiter (float displayValue, int parameterIndex) noexce
     return mutingSystem->MuteQ (change);
 }
 
-void CMasterChain::ProcessBlock (float* left, float* right, const float* cymbalLeft, const float* cymbalRight, int n) noexcept
+void CMasterChain::ProcessStages (float* left, float* right, const float* cymbalLeft, const float* cymbalRight, int n,
+                                  bool asSamples) noexcept
 {
-    if (! mutingSystem->PrepareBlock())
-    {
-        ProcessSampleBySample (left, right, cymbalLeft, cymbalRight, n);
-        return;
-    }
-
-    cymbalEQ->ProcessBlock (left, right, cymbalLeft, cymbalRight, n);
+    if (asSamples)
+        cymbalEQ->ProcessBlockAsSamples (left, right, cymbalLeft, cymbalRight, n);
+    else
+        cymbalEQ->ProcessBlock (left, right, cymbalLeft, cymbalRight, n);
 
     if (! limiter->bypass)
         limiter->ProcessBlock (left, right, n);
 
-    pingPongDelay->ProcessBlock (left, right, n);
-    reverb->ProcessBlock (left, right, n);
+    if (asSamples)
+    {
+        pingPongDelay->ProcessBlockAsSamples (left, right, n);
+        reverb->ProcessBlockAsSamples (left, right, n);
+    }
+    else
+    {
+        pingPongDelay->ProcessBlock (left, right, n);
+        reverb->ProcessBlock (left, right, n);
+    }
+}
+
+void CMasterChain::ProcessBlock (float* left, float* right, const float* cymbalLeft, const float* cymbalRight, int n) noexcept
+{
+    if (! mutingSystem->PrepareBlock())
+    {
+        // A queued change runs in the muting system's step of one sample and acts from the
+        // next: the stages run over the stretch through that sample, the muting system one
+        // sample at a time, and the rest of the block goes on from there. The stretch gives
+        // what one sample at a time through the chain gives, down to the sign of a zero (a
+        // block form may leave a silent stretch as it is where a sample adds zeros).
+        int done = 0;
+        while (done < n && mutingSystem->HasQueuedChanges())
+        {
+            const int m = mutingSystem->SamplesThroughNextChange (n - done);
+            ProcessStages (left + done, right + done, cymbalLeft + done, cymbalRight + done, m, true);
+            masterLevel->ProcessBlock (left + done, right + done, m);
+            mutingSystem->ProcessStretch (left + done, right + done, m);
+            done += m;
+        }
+
+        left += done;
+        right += done;
+        cymbalLeft += done;
+        cymbalRight += done;
+        n -= done;
+        if (n == 0)
+            return;
+    }
+
+    ProcessStages (left, right, cymbalLeft, cymbalRight, n, false);
 
     // With the muting gain holding still, the output level applies it in its own pass.
     float mutingGain;
@@ -80,15 +117,4 @@ void CMasterChain::ProcessSample (float& left, float& right, float cymbalLeft, f
 
     masterLevel->ProcessSample (left, right);
     mutingSystem->ProcessSample (left, right);
-}
-
-void CMasterChain::ProcessSampleBySample (float* left, float* right, const float* cymbalLeft, const float* cymbalRight, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        float l = left[i], r = right[i];
-        ProcessSample (l, r, cymbalLeft[i], cymbalRight[i]);
-        left[i] = l;
-        right[i] = r;
-    }
 }

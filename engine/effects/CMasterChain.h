@@ -32,7 +32,7 @@ public:
     // chain. Each stage runs over the whole stretch in turn: the stages meet only through the
     // signal, so this gives every sample what the one-sample chain gives it. The exception is a
     // change the muting system applies (the limiter switch), which acts from the next sample
-    // on: while one is queued, the stretch runs one sample at a time.
+    // on: the stretch is then cut after the sample that runs it.
     void ProcessBlock (float* left, float* right, const float* cymbalLeft, const float* cymbalRight, int n) noexcept;
 
     // One sample through every stage.
@@ -54,5 +54,8 @@ public:
 
 private:
     static void applyLimiterSwitch (void* chain, int index, float displayValue);
-    void ProcessSampleBySample (float* left, float* right, const float* cymbalLeft, const float* cymbalRight, int n) noexcept;
+    // The equaliser, the limiter, the delay and the reverb over n samples; asSamples: bit for
+    // bit as one sample at a time, the signs of zeros included.
+    void ProcessStages (float* left, float* right, const float* cymbalLeft, const float* cymbalRight, int n,
+                        bool asSamples) noexcept;
 };

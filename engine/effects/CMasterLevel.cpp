@@ -147,10 +147,12 @@ void CMasterLevel::Process (float* left, float* right, int n, float scale) noexc
 #if defined(__SSE2__)
             // Two samples a step, the meter passing between two registers: maxss leaves the
             // larger in the register of p, which then holds the meter for the next sample.
-            // (pk - p) * rc + p is p + (pk - p) * rc: no operand here is a NaN.
+            // (pk - p) * rc + p is p + (pk - p) * rc: no operand here is a NaN. Unrolled once
+            // more, which spares a third of the loop's counting.
             const __m128 rc4 = _mm_set_ss (rc);
             __m128 a = _mm_set_ss (pk);
             const float* const pairsEnd = p + (count & ~1);
+#pragma GCC unroll 2
             for (const float* q = p; q != pairsEnd; q += 2)
             {
                 __m128 b = _mm_load_ss (q);

@@ -38,7 +38,11 @@ void CMutingSystem::takeOverRequests() noexcept
 void CMutingSystem::ProcessSample (float& left, float& right) noexcept
 {
     takeOverRequests();
+    Step (left, right);
+}
 
+void CMutingSystem::Step (float& left, float& right) noexcept
+{
     if (state == 1)
     {
         if (gain > 0.0f)
@@ -71,6 +75,40 @@ void CMutingSystem::ProcessSample (float& left, float& right) noexcept
 
     left *= gain;
     right *= gain;
+}
+
+int CMutingSystem::SamplesThroughNextChange (int n) const noexcept
+{
+    // Step's course of the state, the gain and the countdown, without the signal.
+    int st = state, cd = countdown;
+    float g = gain;
+    for (int i = 0; i < n; ++i)
+    {
+        if (st == 1)
+        {
+            if (! (g > 0.0f))
+                return queued > 0 ? i + 1 : n;
+            g -= step;
+        }
+        else if (st == 0 && g < 1.0f)
+        {
+            g += step;
+        }
+
+        if (cd > 0)
+        {
+            --cd;
+            if (cd == 1 && queued > 0)
+                st = 1;
+        }
+    }
+    return n;
+}
+
+void CMutingSystem::ProcessStretch (float* left, float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        Step (left[i], right[i]);
 }
 
 bool CMutingSystem::PrepareBlock() noexcept

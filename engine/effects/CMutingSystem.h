@@ -63,6 +63,15 @@ public:
     bool SteadyGain (float& g) const noexcept;
     void SkipSteadyBlock (int n) noexcept;
 
+    // After PrepareBlock, while a change is queued: how many of the next n samples run up to
+    // and including the one whose step runs the queued changes (n if none does), and those
+    // samples' steps, which give what ProcessSample gives except that requests made meanwhile
+    // wait for the next PrepareBlock. A caller may run the stages before the muting system
+    // over such a stretch at once: the changes act from the sample after it.
+    bool HasQueuedChanges() const noexcept { return queued > 0; }
+    int SamplesThroughNextChange (int n) const noexcept;
+    void ProcessStretch (float* left, float* right, int n) noexcept;
+
     float gain = 1.0f;
     float step;              // a full fade takes 50 ms
     int state = 0;           // 0 steady or fading in, 1 fading out
@@ -71,6 +80,9 @@ public:
 
 private:
     void takeOverRequests() noexcept;
+
+    // ProcessSample after taking over the requests.
+    void Step (float& left, float& right) noexcept;
 
     BoundedMpscQueue<Change, queueCapacity> requests;
     std::array<Change, queueCapacity> queue;   // the render call's pending changes, in order

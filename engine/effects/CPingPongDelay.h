@@ -25,6 +25,10 @@ public:
     // skipped (the mix is then left as it is, where the per-sample form adds zeros).
     void ProcessBlock (float* left, float* right, int n) noexcept;
 
+    // n ProcessSample calls bit for bit, a zero's sign included: no silent stretch is
+    // skipped, and the count of zero writes is left unknown, as ProcessSample leaves it.
+    void ProcessBlockAsSamples (float* left, float* right, int n) noexcept;
+
     // smoothedTime = time, both lines zeroed, writing restarts at 0.
     void Clear() noexcept;
 
@@ -55,7 +59,8 @@ public:
     float levelTake = 1.0f - 0.99f;
 
 private:
-    int ProcessStretch (float* left, float* right, int count) noexcept;
+    void ProcessBlocks (float* left, float* right, int n, bool skipSilence) noexcept;
+    int ProcessStretch (float* left, float* right, int count, bool skipSilence) noexcept;
 
     std::atomic<bool> clearPending { false };
 

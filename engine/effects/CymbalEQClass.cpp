@@ -81,6 +81,13 @@ void CymbalEQClass::ProcessBlock (float* left, float* right, const float* cymbal
     ProcessSteps (left, right, cymbalLeft, cymbalRight, n);
 }
 
+void CymbalEQClass::ProcessBlockAsSamples (float* left, float* right, const float* cymbalLeft,
+                                          const float* cymbalRight, int n) noexcept
+{
+    if (n > 0)
+        ProcessSteps (left, right, cymbalLeft, cymbalRight, n);
+}
+
 #if defined(__SSE2__)
 
 void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbalLeft,
@@ -129,24 +136,38 @@ void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbal
         __m128 low = _mm_setr_ps (midBand.lowLeft, midBand.lowRight, hiPass.lowLeft, hiPass.lowRight);
         __m128 band = _mm_setr_ps (midBand.bandLeft, midBand.bandRight, hiPass.bandLeft, hiPass.bandRight);
         __m128 high = _mm_setzero_ps();
-        __m128 in = _mm_setzero_ps();
 
         alignas (16) float highPassOut[2 * stretchLimit];
         const float vol = volume;
 
+        // One step; x is the high-pass input of two samples before (older), and the step
+        // returns the mid band's x of this sample.
+        const auto step = [&] (int i, __m128 x, float* out)
+        {
+            const __m128 c = _mm_unpacklo_ps (_mm_load_ss (cymbalLeft + i), _mm_load_ss (cymbalRight + i));
+            const __m128 in = _mm_mul_ps (_mm_movelh_ps (c, x), lev);
+            low = _mm_add_ps (low, _mm_mul_ps (g, band));
+            high = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (in, inGain), low), _mm_mul_ps (q, band));
+            band = _mm_add_ps (band, _mm_mul_ps (g, high));
+            _mm_storeh_pi (reinterpret_cast<__m64*> (out), high);
+            return _mm_add_ps (c, band);
+        };
+
         for (int base = 2; base < n; base += stretchLimit)
         {
             const int end = std::min (n, base + stretchLimit);
-            for (int i = base; i < end; ++i)
+            // Two steps a turn: the two x values then change places without copies.
+            int i = base;
+            for (; i + 2 <= end; i += 2)
             {
-                const __m128 c = _mm_unpacklo_ps (_mm_load_ss (cymbalLeft + i), _mm_load_ss (cymbalRight + i));
-                in = _mm_mul_ps (_mm_movelh_ps (c, older), lev);
-                low = _mm_add_ps (low, _mm_mul_ps (g, band));
-                high = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (in, inGain), low), _mm_mul_ps (q, band));
-                band = _mm_add_ps (band, _mm_mul_ps (g, high));
+                older = step (i, older, highPassOut + 2 * (i - base));
+                old = step (i + 1, old, highPassOut + 2 * (i + 1 - base));
+            }
+            if (i < end)
+            {
+                const __m128 x = step (i, older, highPassOut + 2 * (i - base));
                 older = old;
-                old = _mm_add_ps (c, band);
-                _mm_storeh_pi (reinterpret_cast<__m64*> (highPassOut + 2 * (i - base)), high);
+                old = x;
             }
 
             // The high-pass outputs of samples base - 2 .. end - 3.
@@ -179,8 +200,9 @@ void CymbalEQClass::ProcessSteps (float* left, float* right, const float* cymbal
         midBand.bandLeft = lanes[0]; midBand.bandRight = lanes[1]; hiPass.bandLeft = lanes[2]; hiPass.bandRight = lanes[3];
         _mm_store_ps (lanes, high);
         midBand.highLeft = lanes[0]; midBand.highRight = lanes[1];
-        _mm_store_ps (lanes, in);
-        midBand.inLeft = lanes[0]; midBand.inRight = lanes[1];
+        // The mid band's input of the last step (the same product as in its lanes).
+        midBand.inLeft = cymbalLeft[n - 1] * midBand.level;
+        midBand.inRight = cymbalRight[n - 1] * midBand.level;
     }
 
     highPassStep (older, n - 2);

@@ -52,6 +52,11 @@ public:
     void ProcessBlock (float* left, float* right, const float* cymbalLeft, const float* cymbalRight,
                        int n) noexcept;
 
+    // n ProcessSample calls bit for bit, a zero's sign included: a silent block is not
+    // skipped.
+    void ProcessBlockAsSamples (float* left, float* right, const float* cymbalLeft, const float* cymbalRight,
+                                int n) noexcept;
+
     // The parameter laws: v is the parameter's value, 0..1.
     void SetHiPass (float v) noexcept   { hiPass.cutoff = v * 0.25f * hiPass.freqScale * hiPass.quarterRate; }
     void SetMidFreq (float v) noexcept  { midBand.cutoff = v * midBand.freqScale * midBand.quarterRate; }

@@ -145,6 +145,17 @@ void FX_Reverb::ProcessSample (float& left, float& right) noexcept
 
 void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
 {
+    ProcessBlocks (left, right, n, true);
+}
+
+void FX_Reverb::ProcessBlockAsSamples (float* left, float* right, int n) noexcept
+{
+    ProcessBlocks (left, right, n, false);
+    zeroWritesKept = false;
+}
+
+void FX_Reverb::ProcessBlocks (float* left, float* right, int n, bool skipSilence) noexcept
+{
     if (n <= 0)
         return;
 
@@ -177,7 +188,7 @@ void FX_Reverb::ProcessBlock (float* left, float* right, int n) noexcept
     int i = 0;
     while (i < n)
     {
-        bool empty = finiteSettings && dampLeftState == 0.0f && dampRightState == 0.0f;
+        bool empty = skipSilence && finiteSettings && dampLeftState == 0.0f && dampRightState == 0.0f;
         for (size_t j = 0; j < lines.size() && empty; ++j)
             empty = zeroWrites[j] >= lines[j]->length;
 
@@ -222,10 +233,18 @@ void FX_Reverb::ProcessStretch (float* left, float* right, int count) noexcept
     CDelayLine* const lines[] = { &diffuser1, &diffuser2, &diffuser3, &diffuser4, &rightDelay, &leftDelay,
                                   &leftAllpass1, &leftAllpass2, &rightAllpass1, &rightAllpass2 };
     constexpr int lineCount = 10;
-    int pos[lineCount];
+    // Each line's slot for the next sample, and its storage's start and end.
+    float* p[lineCount];
+    float* begin[lineCount];
+    float* end[lineCount];
     for (int j = 0; j < lineCount; ++j)
-        pos[j] = lines[j]->writeIndex;
-    pos[5] = pos[5] + 1 >= leftDelay.length ? 0 : pos[5] + 1;
+    {
+        begin[j] = lines[j]->buffer.data();
+        end[j] = begin[j] + lines[j]->length;
+        p[j] = begin[j] + lines[j]->writeIndex;
+    }
+    if (++p[5] == end[5])
+        p[5] = begin[5];
 
     // The loop outputs, left and right interleaved, so that both damping filters share a
     // register below.
@@ -235,12 +254,9 @@ void FX_Reverb::ProcessStretch (float* left, float* right, int count) noexcept
     for (int k = 0; k < count;)
     {
         int run = count - k;
+#pragma GCC unroll 10
         for (int j = 0; j < lineCount; ++j)
-            run = std::min (run, lines[j]->length - pos[j]);
-
-        float* p[lineCount];
-        for (int j = 0; j < lineCount; ++j)
-            p[j] = lines[j]->buffer.data() + pos[j];
+            run = std::min (run, static_cast<int> (end[j] - p[j]));
 
         int i = 0;
 #if defined(__SSE2__)
@@ -274,60 +290,33 @@ void FX_Reverb::ProcessStretch (float* left, float* right, int count) noexcept
             y[2 * (k + i) + 1] = allpassAt (p[9] + i, allpassAt (p[8] + i, b)) * uR;
         }
 
+#pragma GCC unroll 10
         for (int j = 0; j < lineCount; ++j)
         {
-            pos[j] += run;
-            if (pos[j] >= lines[j]->length)
-                pos[j] = 0;
+            p[j] += run;
+            if (p[j] == end[j])
+                p[j] = begin[j];
         }
         k += run;
     }
 
     for (int j : { 0, 1, 2, 3, 6, 7, 8, 9 })
-        lines[j]->writeIndex = pos[j];
+        lines[j]->writeIndex = static_cast<int> (p[j] - begin[j]);
 
-    // The damping filters: yL = a x undampLeft + yL x dampLeft (the product a x undampLeft
-    // taken above), and the same on the right.
-    {
-        int k = 0;
-#if defined(__SSE2__)
-        // Lanes (left, right); two samples per step.
-        const __m128 damp = _mm_setr_ps (dampLeft, dampRight, dampLeft, dampRight);
-        __m128 state = _mm_setr_ps (dampLeftState, dampRightState, 0.0f, 0.0f);
-        for (; k + 2 <= count; k += 2)
-        {
-            const __m128 in = _mm_loadu_ps (y + 2 * k);
-            const __m128 first = _mm_add_ps (in, _mm_mul_ps (state, damp));
-            state = _mm_add_ps (_mm_movehl_ps (in, in), _mm_mul_ps (first, damp));
-            _mm_storeu_ps (y + 2 * k, _mm_movelh_ps (first, state));
-        }
-        if (k < count)
-        {
-            const __m128 in = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (y + 2 * k));
-            state = _mm_add_ps (in, _mm_mul_ps (state, damp));
-            _mm_storel_pi (reinterpret_cast<__m64*> (y + 2 * k), state);
-        }
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, state);
-        dampLeftState = lanes[0];
-        dampRightState = lanes[1];
-#else
-        float yL = dampLeftState, yR = dampRightState;
-        const float dL = dampLeft, dR = dampRight;
-        for (; k < count; ++k)
-        {
-            yL = y[2 * k] + yL * dL;
-            yR = y[2 * k + 1] + yR * dR;
-            y[2 * k] = yL;
-            y[2 * k + 1] = yR;
-        }
-        dampLeftState = yL;
-        dampRightState = yR;
-#endif
-    }
-
-    // Into the delays and, times the level, onto the mix.
+    // The damping filters, yL = a x undampLeft + yL x dampLeft (the product a x undampLeft
+    // taken above) and the same on the right, then into the delays and, times the level, onto
+    // the mix, in one pass.
     const float g = level;
+#if defined(__SSE2__)
+    // Lanes (left, right) for the filters; four samples a step, turned into a left and a
+    // right vector for the rest.
+    const __m128 damp = _mm_setr_ps (dampLeft, dampRight, dampLeft, dampRight);
+    __m128 state = _mm_setr_ps (dampLeftState, dampRightState, 0.0f, 0.0f);
+    const __m128 g4 = _mm_set1_ps (g);
+#else
+    float yL = dampLeftState, yR = dampRightState;
+    const float dL = dampLeft, dR = dampRight;
+#endif
     for (int k = 0; k < count;)
     {
         const int run = std::min ({ count - k, leftDelay.length - leftDelay.writeIndex,
@@ -340,30 +329,58 @@ void FX_Reverb::ProcessStretch (float* left, float* right, int count) noexcept
 
         int i = 0;
 #if defined(__SSE2__)
-        const __m128 g4 = _mm_set1_ps (g);
         for (; i + 4 <= run; i += 4)
         {
-            const __m128 v0 = _mm_loadu_ps (yk + 2 * i), v1 = _mm_loadu_ps (yk + 2 * i + 4);
-            const __m128 yl = _mm_shuffle_ps (v0, v1, _MM_SHUFFLE (2, 0, 2, 0));
-            const __m128 yr = _mm_shuffle_ps (v0, v1, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m128 in01 = _mm_loadu_ps (yk + 2 * i), in23 = _mm_loadu_ps (yk + 2 * i + 4);
+            const __m128 s0 = _mm_add_ps (in01, _mm_mul_ps (state, damp));
+            const __m128 s1 = _mm_add_ps (_mm_movehl_ps (in01, in01), _mm_mul_ps (s0, damp));
+            const __m128 s2 = _mm_add_ps (in23, _mm_mul_ps (s1, damp));
+            state = _mm_add_ps (_mm_movehl_ps (in23, in23), _mm_mul_ps (s2, damp));
+            const __m128 t01 = _mm_unpacklo_ps (s0, s1), t23 = _mm_unpacklo_ps (s2, state);
+            const __m128 yl = _mm_movelh_ps (t01, t23);
+            const __m128 yr = _mm_movehl_ps (t23, t01);
             _mm_storeu_ps (dl + i, yl);
             _mm_storeu_ps (dr + i, yr);
             _mm_storeu_ps (l + i, _mm_add_ps (_mm_loadu_ps (l + i), _mm_mul_ps (yl, g4)));
             _mm_storeu_ps (r + i, _mm_add_ps (_mm_loadu_ps (r + i), _mm_mul_ps (yr, g4)));
         }
-#endif
         for (; i < run; ++i)
         {
-            dl[i] = yk[2 * i];
-            dr[i] = yk[2 * i + 1];
-            l[i] += yk[2 * i] * g;
-            r[i] += yk[2 * i + 1] * g;
+            const __m128 in = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (yk + 2 * i));
+            state = _mm_add_ps (in, _mm_mul_ps (state, damp));
+            const float yL = _mm_cvtss_f32 (state);
+            const float yR = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
+            dl[i] = yL;
+            dr[i] = yR;
+            l[i] += yL * g;
+            r[i] += yR * g;
         }
+#else
+        for (; i < run; ++i)
+        {
+            yL = yk[2 * i] + yL * dL;
+            yR = yk[2 * i + 1] + yR * dR;
+            dl[i] = yL;
+            dr[i] = yR;
+            l[i] += yL * g;
+            r[i] += yR * g;
+        }
+#endif
 
         leftDelay.writeIndex = leftDelay.writeIndex + run >= leftDelay.length ? 0 : leftDelay.writeIndex + run;
         rightDelay.writeIndex = rightDelay.writeIndex + run >= rightDelay.length ? 0 : rightDelay.writeIndex + run;
         k += run;
     }
+
+#if defined(__SSE2__)
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, state);
+    dampLeftState = lanes[0];
+    dampRightState = lanes[1];
+#else
+    dampLeftState = yL;
+    dampRightState = yR;
+#endif
 }
 
 void FX_Reverb::UpdateZeroWrites (int count) noexcept

@@ -35,6 +35,10 @@ public:
     // (the mix is then left as it is, where the per-sample form adds zeros).
     void ProcessBlock (float* left, float* right, int n) noexcept;
 
+    // n ProcessSample calls bit for bit, a zero's sign included: no silent run is skipped,
+    // and the counts of zero writes are left unknown, as ProcessSample leaves them.
+    void ProcessBlockAsSamples (float* left, float* right, int n) noexcept;
+
     // Each line gets max(1, trunc((scale x base) x factor)) samples, zeroed, written from 0.
     // The factor is limited to 0.5..1.5 (the parameter's range).
     void MakeRevBuffers (float sizeFactor) noexcept;
@@ -75,6 +79,7 @@ public:
 
 private:
     int lengthFor (float base, float sizeFactor) const noexcept;
+    void ProcessBlocks (float* left, float* right, int n, bool skipSilence) noexcept;
     void ProcessStretch (float* left, float* right, int count) noexcept;
     void UpdateZeroWrites (int count) noexcept;
     std::array<CDelayLine*, 10> AllLines() noexcept;

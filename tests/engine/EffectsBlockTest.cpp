@@ -482,6 +482,30 @@ namespace
         int samplesDone = 0;
     };
 
+    // The forms the master chain runs while a muting change is queued: bit for bit what one
+    // sample at a time gives, the signs of zeros included (the silences of the test signal
+    // are zeros of both signs).
+    struct EqAsSamplesStage : EqStage
+    {
+        using EqStage::EqStage;
+        void runBlock (float* l, float* r, const float* cl, const float* cr, int n) { eq.ProcessBlockAsSamples (l, r, cl, cr, n); }
+        static ::testing::AssertionResult compare (const float* a, const float* b, int n) { return sameBits (a, b, n); }
+    };
+
+    struct DelayAsSamplesStage : DelayStage
+    {
+        using DelayStage::DelayStage;
+        void runBlock (float* l, float* r, const float*, const float*, int n) { delay.ProcessBlockAsSamples (l, r, n); }
+        static ::testing::AssertionResult compare (const float* a, const float* b, int n) { return sameBits (a, b, n); }
+    };
+
+    struct ReverbAsSamplesStage : ReverbStage
+    {
+        using ReverbStage::ReverbStage;
+        void runBlock (float* l, float* r, const float*, const float*, int n) { reverb.ProcessBlockAsSamples (l, r, n); }
+        static ::testing::AssertionResult compare (const float* a, const float* b, int n) { return sameBits (a, b, n); }
+    };
+
     template <typename Stage>
     void compareAllCases (std::initializer_list<int> extraBlocks = {})
     {
@@ -503,6 +527,13 @@ TEST (EffectsBlock, PingPongDelayMatchesPerSample) { compareAllCases<DelayStage>
 TEST (EffectsBlock, ReverbMatchesPerSample) { compareAllCases<ReverbStage>(); }
 TEST (EffectsBlock, MasterLevelMatchesPerSample) { compareAllCases<MasterLevelStage>(); }
 TEST (EffectsBlock, MutingSystemMatchesPerSample) { compareAllCases<MutingStage>(); }
+
+TEST (EffectsBlock, FormsRunWhileAMuteChangeIsQueuedMatchPerSampleDownToTheSignOfZero)
+{
+    compareAllCases<EqAsSamplesStage> ({ 2, 3 });
+    compareAllCases<DelayAsSamplesStage>();
+    compareAllCases<ReverbAsSamplesStage>();
+}
 
 // The meter's block form takes a branch-free path while every value is finite: values that are
 // not must give the per-sample meter all the same (an infinite peak, then its fall).
