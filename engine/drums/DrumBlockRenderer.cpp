@@ -730,7 +730,7 @@ void DrumBlockRenderer::PreparePiece (PercussionModule& p, int start, int count)
                 q += increment;
                 // A store of its own for each step: the compiler would otherwise gather the
                 // steps into vectors, at more instructions than it saves.
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__SSE__)
                 asm ("movss %1, %0" : "=m" (run[k]) : "x" (q));
 #else
                 run[k] = q;
