@@ -25,10 +25,11 @@ configure_and_build() {
 # - line tables in place of full debug information: the sanitizers' reports, the crash logs and
 #   the profilers need file, line and function names, never local variables, and full debug
 #   information costs a quarter to a third more to compile and makes the objects four times larger;
-# - each test executable compiled in batches of files (TAMBER_UNITY_TESTS).
+# - each test executable and each of the product's libraries compiled in batches of files
+#   (TAMBER_UNITY_TESTS, TAMBER_UNITY_LIBS).
 GCC_FLAGS="-O2 -g1 -DNDEBUG"
 CLANG_FLAGS="-O2 -gline-tables-only -DNDEBUG"
-COMMON=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_UNITY_TESTS=ON)
+COMMON=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_UNITY_TESTS=ON -DTAMBER_UNITY_LIBS=ON)
 
 # The sanitizer trees build only what their tests run. The AddressSanitizer tree is built with
 # clang, so that it also builds the libFuzzer targets of the readers of outside input; it also
