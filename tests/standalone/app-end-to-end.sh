@@ -39,14 +39,14 @@ check_five_keys() {
 start_app
 wait_for 30 has_window $app_pid || { fail "no window appeared"; finish; }
 win=$(window_of $app_pid)
-# The centre of the window within 10 pixels of the screen's. Polled for a few seconds: on a loaded
+# The centre of the window within 10 pixels of the screen's. Polled for up to 15 s: on a loaded
 # machine the window can show before the window manager has framed and placed it.
 centred() {
   local x y w h
   read -r x y w h <<<"$(geometry_of "$win")"
   (( x + w / 2 >= 630 && x + w / 2 <= 650 && y + h / 2 >= 502 && y + h / 2 <= 522 ))
 }
-if wait_for 5 centred; then pass "first window centred"
+if wait_for 15 centred; then pass "first window centred"
 else fail "first window not centred: $(geometry_of "$win")"; fi
 
 if wait_for 10 bash -c 'jack_lsp -c | grep -A2 "^Tamber:out_1" | grep -q "system:playback_1"'; then
@@ -74,9 +74,14 @@ check_five_keys "close button"
 start_app
 wait_for 30 has_window $app_pid || fail "no window at the restart"
 win=$(window_of $app_pid)
-sleep 1
-read -r x y w h <<<"$(geometry_of "$win")"
-[ "$x" = "$moved_x" ] && [ "$y" = "$moved_y" ] && pass "restart at the stored position" || fail "restart at $x,$y instead of $moved_x,$moved_y"
+# Polled for up to 15 s, as the centring above: on a loaded machine the window can show before
+# the window manager has placed it.
+at_stored_position() {
+  read -r x y w h <<<"$(geometry_of "$win")"
+  [ "$x" = "$moved_x" ] && [ "$y" = "$moved_y" ]
+}
+if wait_for 15 at_stored_position; then pass "restart at the stored position"
+else fail "restart at $x,$y instead of $moved_x,$moved_y"; fi
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key --clearmodifiers alt+F4
 await_exit $app_pid
