@@ -14,12 +14,20 @@ option(TAMBER_UNITY_LIBS "Compile the product libraries' files in batches (unity
 # SKIP_UNITY_BUILD_INCLUSION. Files with compile definitions of their own are compiled alone
 # anyway.
 function(tamber_library_unity_build target)
-  if(TAMBER_UNITY_LIBS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    # g++ warns about a class in an anonymous namespace used by a class of an included file,
-    # which is what each file of a batch is.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+  tamber_compile_in_batches(${target} 16 TAMBER_UNITY_LIBS)
+endfunction()
+
+# tamber_compile_in_batches(TARGET SIZE OPTION): when OPTION is on, TARGET's files are compiled
+# SIZE to a translation unit. The product libraries' batching above and the test executables'
+# (tests/CMakeLists.txt) share it.
+function(tamber_compile_in_batches target size option)
+  if(NOT ${option})
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  # g++ warns about a class in an anonymous namespace used by a class of an included file,
+  # which is what each file of a batch is.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
