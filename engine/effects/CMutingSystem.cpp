@@ -41,67 +41,60 @@ void CMutingSystem::ProcessSample (float& left, float& right) noexcept
     Step (left, right);
 }
 
-void CMutingSystem::Step (float& left, float& right) noexcept
+bool CMutingSystem::Advance (int& st, float& g, int& cd, bool changesQueued) const noexcept
 {
-    if (state == 1)
+    bool due = false;
+    if (st == 1)
     {
-        if (gain > 0.0f)
+        if (g > 0.0f)
         {
-            gain -= step;
+            g -= step;
         }
         else
         {
-            gain = 0.0f;
-            for (int i = 0; i < queued; ++i)
-            {
-                const Change& change = queue[static_cast<size_t> (i)];
-                change.apply (change.context, change.index, change.value);
-            }
-            queued = 0;
-            state = 0;
+            g = 0.0f;
+            st = 0;
+            due = changesQueued;
+            changesQueued = false;   // they run at this sample
         }
     }
-    else if (state == 0 && gain < 1.0f)
+    else if (st == 0 && g < 1.0f)
     {
-        gain += step;   // may end a fraction of a step above 1
+        g += step;   // may end a fraction of a step above 1
     }
 
-    if (countdown > 0)
+    if (cd > 0)
     {
-        --countdown;
-        if (countdown == 1 && queued > 0)
-            state = 1;
+        --cd;
+        if (cd == 1 && changesQueued)
+            st = 1;
     }
+    return due;
+}
 
+void CMutingSystem::Step (float& left, float& right) noexcept
+{
+    if (Advance (state, gain, countdown, queued > 0))
+    {
+        for (int i = 0; i < queued; ++i)
+        {
+            const Change& change = queue[static_cast<size_t> (i)];
+            change.apply (change.context, change.index, change.value);
+        }
+        queued = 0;
+    }
     left *= gain;
     right *= gain;
 }
 
 int CMutingSystem::SamplesThroughNextChange (int n) const noexcept
 {
-    // Step's course of the state, the gain and the countdown, without the signal.
+    // Step's course without the signal, on copies of the state.
     int st = state, cd = countdown;
     float g = gain;
     for (int i = 0; i < n; ++i)
-    {
-        if (st == 1)
-        {
-            if (! (g > 0.0f))
-                return queued > 0 ? i + 1 : n;
-            g -= step;
-        }
-        else if (st == 0 && g < 1.0f)
-        {
-            g += step;
-        }
-
-        if (cd > 0)
-        {
-            --cd;
-            if (cd == 1 && queued > 0)
-                st = 1;
-        }
-    }
+        if (Advance (st, g, cd, queued > 0))
+            return i + 1;
     return n;
 }
 

@@ -49,8 +49,8 @@ public:
     // Audio thread, at the start of a block: takes over the waiting requests. True when no
     // change is queued, so none can run during the coming block and the caller may run the
     // block through ProcessBlock (and the stages before it block-wise). False when one is
-    // queued: the caller runs the block sample by sample through ProcessSample, since a
-    // change switches the chain (the limiter's bypass) from the very next sample.
+    // queued: a change switches the chain (the limiter's bypass) from the very next sample, so
+    // the caller cuts the block after the sample that runs it (SamplesThroughNextChange).
     bool PrepareBlock() noexcept;
 
     // After PrepareBlock: the same as n ProcessSample calls, except that requests made
@@ -83,6 +83,11 @@ private:
 
     // ProcessSample after taking over the requests.
     void Step (float& left, float& right) noexcept;
+
+    // One sample's course of the state, the gain and the countdown, as Step takes it: true when
+    // the fade-out has reached silence with changes queued, which then run at this sample (the
+    // state is back to steady by then). SamplesThroughNextChange runs it on copies.
+    bool Advance (int& st, float& g, int& cd, bool changesQueued) const noexcept;
 
     BoundedMpscQueue<Change, queueCapacity> requests;
     std::array<Change, queueCapacity> queue;   // the render call's pending changes, in order
