@@ -54,6 +54,9 @@ start_display() {
   exec 3>&-
   wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=:$(head -n1 "$work/display")
+  # The application gives up at once when the display does not answer; on a busy machine make
+  # sure it does before anything connects.
+  wait_for 10 xdpyinfo || { echo "the display $DISPLAY does not answer"; cat "$work/xvfb.log"; exit 1; }
 }
 
 # openbox on the display, with a second try if the first start does not come up: on a loaded
