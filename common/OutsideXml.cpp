@@ -25,14 +25,21 @@ namespace
         return size - at >= length && std::memcmp (text + at, prefix, length) == 0;
     }
 
-    // Index just past the first occurrence of terminator at or after from; size when none.
-    size_t skipPast (const char* text, size_t size, size_t from, const char* terminator) noexcept
+    // Index of the first occurrence of terminator at or after from; size when none.
+    size_t findFrom (const char* text, size_t size, size_t from, const char* terminator) noexcept
     {
         const size_t length = std::strlen (terminator);
         for (size_t i = from; i + length <= size; ++i)
             if (std::memcmp (text + i, terminator, length) == 0)
-                return i + length;
+                return i;
         return size;
+    }
+
+    // Index just past the first occurrence of terminator at or after from; size when none.
+    size_t skipPast (const char* text, size_t size, size_t from, const char* terminator) noexcept
+    {
+        const size_t at = findFrom (text, size, from, terminator);
+        return at == size ? size : at + std::strlen (terminator);
     }
 }
 
@@ -46,23 +53,37 @@ namespace Tamber
         while (i < size)
         {
             const uint8_t lead = bytes[i++];
-            size_t following = 0;
-
             if (lead < 0x80)
-                following = 0;
-            else if ((lead & 0xe0) == 0xc0)
+                continue;
+
+            // The well-formed sequences: no overlong form (C0, C1, E0 80-9F, F0 80-8F), no
+            // surrogate (ED A0-BF) and nothing past U+10FFFF (F4 90-BF, F5-FF). The framework
+            // decodes an overlong form as the character it stands for but keeps and counts its
+            // bytes as they are, so a name holding one is cut when it is written back.
+            size_t following = 0;
+            uint8_t low = 0x80, high = 0xbf; // the range of the first continuation byte
+
+            if (lead >= 0xc2 && lead <= 0xdf)
                 following = 1;
-            else if ((lead & 0xf0) == 0xe0)
+            else if (lead >= 0xe0 && lead <= 0xef)
+            {
                 following = 2;
-            else if ((lead & 0xf8) == 0xf0)
+                low = lead == 0xe0 ? 0xa0 : 0x80;
+                high = lead == 0xed ? 0x9f : 0xbf;
+            }
+            else if (lead >= 0xf0 && lead <= 0xf4)
+            {
                 following = 3;
+                low = lead == 0xf0 ? 0x90 : 0x80;
+                high = lead == 0xf4 ? 0x8f : 0xbf;
+            }
             else
                 return false; // a continuation byte without a lead, or no UTF-8 lead at all
 
-            if (following > size - i)
+            if (following > size - i || bytes[i] < low || bytes[i] > high)
                 return false;
 
-            for (; following > 0; --following)
+            for (++i, --following; following > 0; --following)
                 if ((bytes[i++] & 0xc0) != 0x80)
                     return false;
         }
@@ -156,17 +177,30 @@ namespace Tamber
 
     bool HasMarkupDeclaration (const char* text, size_t size) noexcept
     {
+        // Instructions are skipped as the parser skips them before the root: the declaration's
+        // own text may hold "<!" (the parser takes it up to the first "?>" whatever it holds).
+        struct Skipped { const char* opening; const char* closing; };
+        const Skipped skipped[] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
+
         for (size_t i = 0; i + 1 < size; ++i)
         {
-            if (text[i] != '<' || text[i + 1] != '!')
+            if (text[i] != '<' || (text[i + 1] != '!' && text[i + 1] != '?'))
                 continue;
 
-            if (startsWith (text, size, i, "<!--"))
-                i = skipPast (text, size, i + 4, "-->") - 1;
-            else if (startsWith (text, size, i, "<![CDATA["))
-                i = skipPast (text, size, i + 9, "]]>") - 1;
-            else
+            const Skipped* kind = nullptr;
+            for (const auto& k : skipped)
+                if (startsWith (text, size, i, k.opening))
+                    kind = &k;
+
+            if (kind == nullptr)
                 return true;
+
+            // An unclosed comment, section or instruction could hide a declaration that the
+            // parser, which reads the text before the root its own way, still finds.
+            const size_t closing = findFrom (text, size, i + std::strlen (kind->opening), kind->closing);
+            if (closing == size)
+                return true;
+            i = closing + std::strlen (kind->closing) - 1;
         }
 
         return false;

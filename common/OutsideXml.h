@@ -20,8 +20,9 @@
 // Outside bytes reach the parser only through these functions.
 namespace Tamber
 {
-    // True when every byte of data belongs to a complete UTF-8 sequence: a lead byte of 1 to 4
-    // bytes followed by as many continuation bytes. Zero bytes count as characters.
+    // True when the bytes are well-formed UTF-8: every character a complete sequence of 1 to 4
+    // bytes in its shortest form, no surrogate and nothing past U+10FFFF. Zero bytes count as
+    // characters.
     bool IsWholeUtf8 (const void* data, size_t size) noexcept;
 
     // True when the UTF-8 text holds a processing instruction other than an XML declaration at
@@ -38,7 +39,8 @@ namespace Tamber
     constexpr int maximumElementDepth = 64;
 
     // True when the text holds a markup declaration ("<!DOCTYPE", "<!ENTITY", ...: any "<!"
-    // that does not open a comment or a CDATA section) outside comments and CDATA sections.
+    // that does not open a comment or a CDATA section) outside comments, CDATA sections and
+    // instructions, or a comment, section or instruction that is never closed.
     bool HasMarkupDeclaration (const char* text, size_t size) noexcept;
 
     // True when an '&' is not followed by a name or character number and a ';' (as XML requires

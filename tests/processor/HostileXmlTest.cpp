@@ -23,6 +23,8 @@ namespace
             std::string (declaration) + "<!DOCTYPE " + root + " [<!ENTITY a SYSTEM \"/dev/zero\">]>" + body,
             "<!doctype " + root + " [<!ENTITY a \"x\">]>" + body,
             std::string (declaration) + "<!-- a comment first --><!DOCTYPE " + root + " [<!ENTITY a \"x\">]>" + body,
+            // The declaration's own text opens a section that the parser does not see.
+            "<?xml version=\"1.0\" <![CDATA[ ?><!DOCTYPE " + root + " [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>" + body,
         };
     }
 }
@@ -37,7 +39,11 @@ TEST (HostileXml, MarkupDeclarationsAreFoundOutsideCommentsAndCData)
         { "<a><!ENTITY e \"x\"></a>", true },
         { "<a><!-- <!DOCTYPE a> --></a>", false },
         { "<a><![CDATA[<!ENTITY e \"x\">]]></a>", false },
-        { "<a><!-- unclosed <!DOCTYPE", false },
+        { "<a><!-- unclosed <!DOCTYPE", true },
+        { "<a><![CDATA[ unclosed", true },
+        { "<?xml version=\"1.0\" <![CDATA[ ?><!DOCTYPE a [<!ENTITY e \"&e;\">]><a>]]></a>", true },
+        { "<?xml version=\"1.0\" <!-- ?><!DOCTYPE a [<!ENTITY e \"&e;\">]><a>--></a>", true },
+        { "<?xml version=\"1.0\"?><!-- c --><a><![CDATA[<]]></a>", false },
         { "<a><![CDATA[x]]><!ELEMENT a ANY></a>", true },
         { "<a x=\"<!DOCTYPE\"/>", true }, // never written by this program: refused as well
         { "<a>&lt;!DOCTYPE a&gt;</a>", false },

@@ -25,6 +25,14 @@ TEST (OutsideXml, WholeUtf8SequencesOnly)
         { "end\xf0", false },
         { "\xf8\x88\x80\x80\x80", false }, // five-byte form
         { "\xff\xff\xff\xff", false },
+        { "\xed\x9f\xbf \xee\x80\x80 \xf4\x8f\xbf\xbf", true }, // around the surrogates, U+10FFFF
+        { "<\xc1\x8fml/>", false },      // overlong 'O': the framework cut the name on writing
+        { "\xc0\x80", false },            // overlong zero
+        { "\xe0\x9f\xbf", false },        // overlong three-byte form
+        { "\xf0\x8f\xbf\xbf", false },    // overlong four-byte form
+        { "\xed\xa0\x80", false },        // a surrogate
+        { "\xf4\x90\x80\x80", false },    // past U+10FFFF
+        { "\xf5\x80\x80\x80", false },
     };
 
     for (const auto& c : cases)
