@@ -2,6 +2,7 @@
 
 #include "SafeFileWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -46,6 +47,19 @@ namespace
         }
         return text && elements;
     }
+
+    // The levels of nesting that the element adds where it is written: one for an element that
+    // holds anything (text or elements), none for one written as "<tag/>" or for text.
+    int writtenDepth (const juce::XmlElement& element)
+    {
+        int below = -1;
+        for (auto* child : element.getChildIterator())
+            below = std::max (below, child->isTextElement() ? 0 : writtenDepth (*child));
+        return below + 1;
+    }
+
+    // The file's own levels (the root and the value's element) above a value stored as XML.
+    constexpr int levelsAboveAValue = 2;
 
     // A value stored as XML, as text on one line. The framework's one-line form writes a null
     // line break (a crash) before the children of an element that follows text; where the value
@@ -132,8 +146,11 @@ bool SafePropertiesFile::save()
         auto* e = document.createNewChildElement (valueTag);
         e->setAttribute ("name", values.getAllKeys()[i]);
 
+        // A value is stored as XML where it parses as XML, as the framework's writer does, but
+        // only as deep as the reader takes the whole file back; a deeper one is stored as text.
         const auto& text = values.getAllValues()[i];
-        if (auto element = Tamber::ParseUtf8Xml (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        auto element = Tamber::ParseUtf8Xml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (element != nullptr && writtenDepth (*element) + levelsAboveAValue <= Tamber::maximumElementDepth)
             e->addChildElement (element.release());
         else
             e->setAttribute ("val", text);

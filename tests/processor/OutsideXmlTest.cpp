@@ -6,6 +6,7 @@
 #include "ProcessorFixture.h"
 
 #include "OutsideXml.h"
+#include "SafePropertiesFile.h"
 
 #include <cstring>
 #include <string>
@@ -219,6 +220,41 @@ TEST_F (OutsideXmlReadersTest, AnOptionsValueWithElementsAfterTextIsRead)
                                "<VALUE name=\"x\"><a>t<b>u<c><d/></c></b></a></VALUE></PROPERTIES>");
     processor = std::make_unique<TamberAudioProcessor>();
     EXPECT_EQ (processor->midiChannel.load(), 5);
+}
+
+// A value that parses as XML is stored as elements below the file's own two levels. One nested
+// almost as deep as the reader takes made a file deeper than that, which the next start threw
+// away with every option in it.
+class OptionsFileTest : public TempHomeTest
+{
+};
+
+TEST_F (OptionsFileTest, AValueNestedNearTheReadersLimitSurvivesSavingAndReading)
+{
+    const juce::File file (juce::String (dataFolder()) + "Tamber.globals");
+
+    for (const int depth : { 62, 63, Tamber::maximumElementDepth })
+    {
+        std::string value;
+        for (int i = 0; i < depth; ++i)
+            value += "<a>";
+        for (int i = 0; i < depth; ++i)
+            value += "</a>";
+        // The written form closes an element that holds nothing at once: one level fewer.
+        const auto text = juce::String (value).replace ("<a></a>", "<a>x</a>");
+
+        {
+            SafePropertiesFile options (file, 0);
+            options.setValue ("MidiChannel", "5");
+            options.setValue ("Deep", text);
+            ASSERT_TRUE (options.save());
+        }
+
+        SafePropertiesFile options (file, 0);
+        EXPECT_EQ (options.reload(), Tamber::XmlFileStatus::parsed) << depth;
+        EXPECT_EQ (options.getValue ("MidiChannel"), "5") << depth;
+        EXPECT_EQ (options.getValue ("Deep"), text) << depth;
+    }
 }
 
 // Every '&' must start a whole reference; an unterminated one made the framework's parser read
