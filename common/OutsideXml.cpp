@@ -1,5 +1,8 @@
 #include "OutsideXml.h"
 
+#include "TextScan.h"
+#include "XmlOpeningTag.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,35 +14,16 @@
 
 namespace
 {
+    using Tamber::TextScan::FindFrom;
+    using Tamber::TextScan::SkipPast;
+    using Tamber::TextScan::StartsWith;
+
     std::unique_ptr<juce::XmlElement> parseSafeText (const juce::String& text)
     {
         if (! Tamber::IsSafeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()))
             return nullptr;
 
         return juce::parseXML (text);
-    }
-
-    bool startsWith (const char* text, size_t size, size_t at, const char* prefix) noexcept
-    {
-        const size_t length = std::strlen (prefix);
-        return size - at >= length && std::memcmp (text + at, prefix, length) == 0;
-    }
-
-    // Index of the first occurrence of terminator at or after from; size when none.
-    size_t findFrom (const char* text, size_t size, size_t from, const char* terminator) noexcept
-    {
-        const size_t length = std::strlen (terminator);
-        for (size_t i = from; i + length <= size; ++i)
-            if (std::memcmp (text + i, terminator, length) == 0)
-                return i;
-        return size;
-    }
-
-    // Index just past the first occurrence of terminator at or after from; size when none.
-    size_t skipPast (const char* text, size_t size, size_t from, const char* terminator) noexcept
-    {
-        const size_t at = findFrom (text, size, from, terminator);
-        return at == size ? size : at + std::strlen (terminator);
     }
 }
 
@@ -127,13 +111,13 @@ namespace Tamber
                 continue;
             }
 
-            if (startsWith (text, size, i, "<!--"))
-                i = skipPast (text, size, i + 4, "-->");
-            else if (startsWith (text, size, i, "<![CDATA["))
-                i = skipPast (text, size, i + 9, "]]>");
-            else if (startsWith (text, size, i, "<?"))
-                i = skipPast (text, size, i + 2, "?>");
-            else if (startsWith (text, size, i, "<!"))
+            if (StartsWith (text, size, i, "<!--"))
+                i = SkipPast (text, size, i + 4, "-->");
+            else if (StartsWith (text, size, i, "<![CDATA["))
+                i = SkipPast (text, size, i + 9, "]]>");
+            else if (StartsWith (text, size, i, "<?"))
+                i = SkipPast (text, size, i + 2, "?>");
+            else if (StartsWith (text, size, i, "<!"))
             {
                 // The document type declaration, whose internal subset holds nested <...>.
                 int open = 0;
@@ -146,29 +130,17 @@ namespace Tamber
                 }
                 ++i;
             }
-            else if (startsWith (text, size, i, "</"))
+            else if (StartsWith (text, size, i, "</"))
             {
                 depth = depth > 0 ? depth - 1 : 0;
-                i = skipPast (text, size, i + 2, ">");
+                i = SkipPast (text, size, i + 2, ">");
             }
             else
             {
-                // An opening tag: its end is the first '>' outside quoted attribute values.
-                char quote = 0;
-                size_t end = i + 1;
-                for (; end < size; ++end)
-                {
-                    if (quote != 0)
-                        quote = text[end] == quote ? 0 : quote;
-                    else if (text[end] == '"' || text[end] == '\'')
-                        quote = text[end];
-                    else if (text[end] == '>')
-                        break;
-                }
-
-                if (end >= size || text[end - 1] != '/')
+                const auto tag = ReadOpeningTag (text, size, i);
+                if (tag.descends)
                     deepest = std::max (deepest, ++depth);
-                i = end + 1;
+                i = tag.next;
             }
         }
 
@@ -189,7 +161,7 @@ namespace Tamber
 
             const Skipped* kind = nullptr;
             for (const auto& k : skipped)
-                if (startsWith (text, size, i, k.opening))
+                if (StartsWith (text, size, i, k.opening))
                     kind = &k;
 
             if (kind == nullptr)
@@ -197,7 +169,7 @@ namespace Tamber
 
             // An unclosed comment, section or instruction could hide a declaration that the
             // parser, which reads the text before the root its own way, still finds.
-            const size_t closing = findFrom (text, size, i + std::strlen (kind->opening), kind->closing);
+            const size_t closing = FindFrom (text, size, i + std::strlen (kind->opening), kind->closing);
             if (closing == size)
                 return true;
             i = closing + std::strlen (kind->closing) - 1;

@@ -70,7 +70,19 @@ TEST (OutsideXml, ElementDepthIsCountedAsTheParserDescends)
         { "<a><!-- <b> --><![CDATA[<c>]]><?p <d>?></a>", 1 },
         { "<!DOCTYPE a [<!ENTITY e \"<b>\">]><a/>", 0 },
         { "<a></a></a></a><b><c>", 2 },                          // surplus closing tags
-        { "<a", 1 },
+        { "<a", 0 },                                            // never read to its end
+        // A quote that does not follow "name =" is no value to the parser: what follows it is
+        // markup, read as elements; a character no tag may hold ends the tag.
+        { "<E><L\"<S>&t;\"/></", 2 },
+        { "<a=\"<b>\">", 1 },
+        { "<a x \"<b>\">", 1 },
+        { "<a x=y><b>", 1 },
+        { "<a <b>", 1 },
+        { "<a x = '>' <!-- c -->><b>", 2 },                    // blanks and comments between parts
+        { "<a/ ><b>", 1 },
+        { "< a><b>", 2 },
+        { "<caf\xc3\xa9 x\xc3\xa9=\"<b>\"><c>", 2 },            // a letter beyond ASCII is part of a name
+        { "<a \xe2\x82\xac=\"<b>\"><c>", 2 },                   // a sign is not
     };
 
     for (const auto& c : cases)
@@ -84,6 +96,17 @@ static std::string deeplyNested (const std::string& open = "<a>")
     for (int i = 0; i < 20000; ++i)
         text += open;
     return text;
+}
+
+// Nesting hidden from a count that took every quote for a value: the parser recursed once per
+// level and overflowed the stack.
+TEST (OutsideXml, NestingBehindAStrayQuoteIsRefused)
+{
+    for (const std::string& text : { "<a\"" + deeplyNested() + "\"/>", "<a x=\"1\" \"" + deeplyNested ("<b x='\"'>") })
+    {
+        EXPECT_GT (Tamber::ElementDepth (text.data(), text.size()), Tamber::maximumElementDepth);
+        EXPECT_EQ (Tamber::ParseUtf8Xml (text.data(), text.size()), nullptr);
+    }
 }
 
 class OutsideXmlReadersTest : public ProcessorTest
