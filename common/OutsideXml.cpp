@@ -117,19 +117,6 @@ namespace Tamber
                 i = SkipPast (text, size, i + 9, "]]>");
             else if (StartsWith (text, size, i, "<?"))
                 i = SkipPast (text, size, i + 2, "?>");
-            else if (StartsWith (text, size, i, "<!"))
-            {
-                // The document type declaration, whose internal subset holds nested <...>.
-                int open = 0;
-                for (; i < size; ++i)
-                {
-                    if (text[i] == '<')
-                        ++open;
-                    else if (text[i] == '>' && --open == 0)
-                        break;
-                }
-                ++i;
-            }
             else if (StartsWith (text, size, i, "</"))
             {
                 depth = depth > 0 ? depth - 1 : 0;
@@ -137,6 +124,8 @@ namespace Tamber
             }
             else
             {
+                // Any other "<!" is a tag without a name to the parser, which reads on after it
+                // (a declaration is no reason to skip anything: text that has one is refused).
                 const auto tag = ReadOpeningTag (text, size, i);
                 if (tag.descends)
                     deepest = std::max (deepest, ++depth);

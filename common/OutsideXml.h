@@ -31,8 +31,7 @@ namespace Tamber
 
     // The deepest nesting of elements in the text, counted as the parser descends: an opening
     // tag that it reads to a '>' goes one level down (ReadOpeningTag) and any closing tag one
-    // level up. Comments, character data, instructions and the document type declaration are
-    // skipped.
+    // level up. Comments, character data and instructions are skipped.
     int ElementDepth (const char* text, size_t size) noexcept;
 
     // Far deeper than any document this program writes (three levels), and far shallower than

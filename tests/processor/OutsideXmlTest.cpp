@@ -68,7 +68,8 @@ TEST (OutsideXml, ElementDepthIsCountedAsTheParserDescends)
         { "<a><b/><c><d x='1'/></c></a>", 2 },
         { "<a x=\"/>\" y='>'><b>", 2 },                         // quoted "/>" and ">" end nothing
         { "<a><!-- <b> --><![CDATA[<c>]]><?p <d>?></a>", 1 },
-        { "<!DOCTYPE a [<!ENTITY e \"<b>\">]><a/>", 0 },
+        { "<!DOCTYPE a [<!ENTITY e \"<b>\">]><a/>", 1 },         // read on, not skipped: refused anyway
+        { "<S><n><y a=\"<!--\"<!<T><-->&t;</", 4 },             // "<!" in an element: a tag without a name
         { "<a></a></a></a><b><c>", 2 },                          // surplus closing tags
         { "<a", 0 },                                            // never read to its end
         // A quote that does not follow "name =" is no value to the parser: what follows it is
