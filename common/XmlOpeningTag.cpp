@@ -73,11 +73,13 @@ namespace
             while (at < size && isBlank (text[at]))
                 ++at;
 
-            const char* closing = StartsWith (text, size, at, "<!--") ? "-->" : StartsWith (text, size, at, "<?") ? "?>" : nullptr;
-            if (closing == nullptr)
+            const bool comment = StartsWith (text, size, at, "<!--");
+            if (! comment && ! StartsWith (text, size, at, "<?"))
                 return at;
 
-            const size_t end = FindFrom (text, size, at + 2, closing);
+            // The closing is looked for after the whole opening: "<!-->" does not close itself.
+            const char* closing = comment ? "-->" : "?>";
+            const size_t end = FindFrom (text, size, at + (comment ? 4 : 2), closing);
             if (end == size)
                 return size;
             at = end + std::strlen (closing);

@@ -81,6 +81,7 @@ TEST (OutsideXml, ElementDepthIsCountedAsTheParserDescends)
         { "<a <b>", 1 },
         { "<a x = '>' <!-- c -->><b>", 2 },                    // blanks and comments between parts
         { "<a/ ><b>", 1 },
+        { "<y<!-->-->>P</", 1 },                                // "<!-->" opens a comment only
         { "< a><b>", 2 },
         { "<caf\xc3\xa9 x\xc3\xa9=\"<b>\"><c>", 2 },            // a letter beyond ASCII is part of a name
         { "<a \xe2\x82\xac=\"<b>\"><c>", 2 },                   // a sign is not
