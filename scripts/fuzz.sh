@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzes one reader of outside input for longer than the test suite's short run.
-# Usage: scripts/fuzz.sh fuzz_datafile|fuzz_bank|fuzz_state|fuzz_options|fuzz_html|fuzz_skin|fuzz_storedblock [SECONDS]   (default 600)
+# Usage: scripts/fuzz.sh fuzz_datafile|fuzz_bank|fuzz_state|fuzz_options|fuzz_html|fuzz_skin|fuzz_storedblock|fuzz_xmldepth [SECONDS]   (default 600)
 # Builds the clang fuzz tree in build/fuzz, then fuzzes starting from the committed seeds and from
 # what earlier runs found (kept in build/fuzz/fuzz-corpus/TARGET; the committed seeds are only
 # read). A crash stops the run and leaves its input in build/fuzz/fuzz-artifacts/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-target=${1:?usage: scripts/fuzz.sh fuzz_datafile|fuzz_bank|fuzz_state|fuzz_options|fuzz_html|fuzz_skin|fuzz_storedblock [SECONDS]}
+target=${1:?usage: scripts/fuzz.sh fuzz_datafile|fuzz_bank|fuzz_state|fuzz_options|fuzz_html|fuzz_skin|fuzz_storedblock|fuzz_xmldepth [SECONDS]}
 seconds=${2:-600}
 seeds=tests/fuzz/corpus/${target#fuzz_}
 if [ ! -d "$seeds" ]; then
@@ -29,7 +29,7 @@ mkdir -p "$corpus" "$artifacts"
 # The readers of XML get the dictionary of XML tokens (as under ctest).
 dict_args=()
 case "$target" in
-  fuzz_bank|fuzz_state|fuzz_options|fuzz_skin) dict_args=(-dict=tests/fuzz/xml.dict) ;;
+  fuzz_bank|fuzz_state|fuzz_options|fuzz_skin|fuzz_xmldepth) dict_args=(-dict=tests/fuzz/xml.dict) ;;
 esac
 
 exec "$build/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 \
