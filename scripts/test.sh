@@ -36,7 +36,7 @@ COMMON=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_UNITY_TESTS=ON -DTAMBER_UNITY
 # runs the skin toolkit's and the editor's tests under Xvfb, since the skin host and the editor
 # must destroy their widgets cleanly.
 CC=clang CXX=clang++ configure_and_build build/asan-clang \
-  "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html fuzz_skin fuzz_storedblock" \
+  "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html fuzz_skin fuzz_storedblock fuzz_xmldepth" \
   "${COMMON[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$CLANG_FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$CLANG_FLAGS" \
   -DTAMBER_ASAN=ON -DTAMBER_FUZZ=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
 # The ThreadSanitizer tree builds, of the skin and editor tests, only the few that call widgets
