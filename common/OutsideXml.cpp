@@ -136,6 +136,14 @@ namespace Tamber
         return deepest;
     }
 
+    int WrittenDepth (const juce::XmlElement& element)
+    {
+        int below = -1;
+        for (auto* child : element.getChildIterator())
+            below = std::max (below, child->isTextElement() ? 0 : WrittenDepth (*child));
+        return below + 1;
+    }
+
     bool HasMarkupDeclaration (const char* text, size_t size) noexcept
     {
         // Instructions are skipped as the parser skips them before the root: the declaration's

@@ -34,6 +34,11 @@ namespace Tamber
     // level up. Comments, character data and instructions are skipped.
     int ElementDepth (const char* text, size_t size) noexcept;
 
+    // The levels an element adds to ElementDepth where the framework writes it: one for an
+    // element that holds anything (text or elements), none for one written as "<tag/>" or for
+    // text.
+    int WrittenDepth (const juce::XmlElement& element);
+
     // Far deeper than any document this program writes (three levels), and far shallower than
     // what the parser's recursion can take.
     constexpr int maximumElementDepth = 64;

@@ -2,7 +2,6 @@
 
 #include "SafeFileWriter.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace
@@ -46,16 +45,6 @@ namespace
             }
         }
         return text && elements;
-    }
-
-    // The levels of nesting that the element adds where it is written: one for an element that
-    // holds anything (text or elements), none for one written as "<tag/>" or for text.
-    int writtenDepth (const juce::XmlElement& element)
-    {
-        int below = -1;
-        for (auto* child : element.getChildIterator())
-            below = std::max (below, child->isTextElement() ? 0 : writtenDepth (*child));
-        return below + 1;
     }
 
     // The file's own levels (the root and the value's element) above a value stored as XML.
@@ -150,7 +139,7 @@ bool SafePropertiesFile::save()
         // only as deep as the reader takes the whole file back; a deeper one is stored as text.
         const auto& text = values.getAllValues()[i];
         auto element = Tamber::ParseUtf8Xml (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        if (element != nullptr && writtenDepth (*element) + levelsAboveAValue <= Tamber::maximumElementDepth)
+        if (element != nullptr && Tamber::WrittenDepth (*element) + levelsAboveAValue <= Tamber::maximumElementDepth)
             e->addChildElement (element.release());
         else
             e->setAttribute ("val", text);

@@ -12,15 +12,6 @@
 
 namespace
 {
-    // Levels of the tree as the count means them: one for an element that holds anything.
-    int treeDepth (const juce::XmlElement& element)
-    {
-        int below = -1;
-        for (auto* child : element.getChildIterator())
-            below = std::max (below, child->isTextElement() ? 0 : treeDepth (*child));
-        return below + 1;
-    }
-
     constexpr int deepestParsed = 4 * Tamber::maximumElementDepth;
 }
 
@@ -41,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // parser forgives (an unknown entity after an error clears it).
     juce::XmlDocument document (juce::String::fromUTF8 (text, (int) size));
     if (const auto parsed = document.getDocumentElement())
-        FUZZ_CHECK (treeDepth (*parsed) <= counted);
+        FUZZ_CHECK (Tamber::WrittenDepth (*parsed) <= counted);
     return 0;
 }
