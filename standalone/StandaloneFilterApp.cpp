@@ -20,7 +20,8 @@ namespace ZelStandalone
 
     StandaloneFilterApp::~StandaloneFilterApp()
     {
-        // The display may still go while the framework takes itself down after this object.
+        // The framework still takes itself down after this object; a display lost then finds
+        // nothing left to store.
         SaveSessionWhenTheDisplayIsLost ({});
     }
 
