@@ -206,7 +206,11 @@ namespace
 
         makeFolders();
         Output out;
-        out.fd = ::open (tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // A file of our own, never one that something planted at the name points to: a stale
+        // temporary file (or a link there) goes first, unlink removing a link and not what it
+        // names, and the new file is made only if the name is free, without following a link.
+        ::unlink (tempPath);
+        out.fd = ::open (tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (out.fd < 0)
             return;
 

@@ -1,6 +1,8 @@
 #include "StandaloneFilterApp.h"
 
+#include "DisplayLoss.h"
 #include "InstrumentProcessor.h"
+#include "PluginProcessor.h"
 #include "QuitSignals.h"
 #include "SafeFileWriter.h"
 #include "SkinFonts.h"
@@ -16,7 +18,12 @@ namespace ZelStandalone
         juce::Desktop::setScreenSaverEnabled (false);
     }
 
-    StandaloneFilterApp::~StandaloneFilterApp() = default;
+    StandaloneFilterApp::~StandaloneFilterApp()
+    {
+        // The framework still takes itself down after this object; a display lost then finds
+        // nothing left to store.
+        SaveSessionWhenTheDisplayIsLost ({});
+    }
 
     juce::PropertiesFile::Options StandaloneFilterApp::settingsOptions (const juce::String& applicationName)
     {
@@ -60,6 +67,10 @@ namespace ZelStandalone
 
         mainWindow.reset (createWindow());
         mainWindow->setVisible (true);
+
+        // The framework has opened its display by now, and with it installed its own handler
+        // of a lost display, which only ends the message loop before Xlib ends the process.
+        SaveSessionWhenTheDisplayIsLost ([this] { saveWithoutTheDisplay(); });
     }
 
     StandaloneFilterWindow* StandaloneFilterApp::createWindow()
@@ -139,6 +150,32 @@ namespace ZelStandalone
         }
 
         quit();
+    }
+
+    void StandaloneFilterApp::saveWithoutTheDisplay()
+    {
+        // Empty while the shutdown takes the window down: what it has stored by then is written.
+        if (mainWindow != nullptr && mainWindow->pluginHolder != nullptr)
+        {
+            auto& holder = *mainWindow->pluginHolder;
+            if (auto* settings = holder.settings.get())
+            {
+                settings->setValue ("windowX", mainWindow->getX());
+                settings->setValue ("windowY", mainWindow->getY());
+            }
+
+            // As in a quit, playback stops before the state is taken.
+            holder.player.setProcessor (nullptr);
+            holder.savePluginState();
+            holder.saveDeviceSetup();
+
+            if (auto* instrument = dynamic_cast<TamberAudioProcessor*> (holder.processor.get());
+                instrument != nullptr && instrument->globalOptions != nullptr)
+                instrument->globalOptions->saveIfNeeded();
+        }
+
+        if (appSettings != nullptr)
+            appSettings->saveIfNeeded();
     }
 
     void StandaloneFilterApp::shutdown()

@@ -42,6 +42,11 @@ namespace ZelStandalone
         static void placeWindow (juce::ResizableWindow& window, juce::PropertySet* settings);
 
     private:
+        // What the shutdown stores, stored without the display, which has gone: the window
+        // position, the processor state, the device setup and a pending options change are
+        // written and nothing is taken down (a window's destruction would talk to the display).
+        void saveWithoutTheDisplay();
+
         std::unique_ptr<SafePropertiesFile> appSettings;
         std::unique_ptr<StandaloneFilterWindow> mainWindow;
     };

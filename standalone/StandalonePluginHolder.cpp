@@ -35,15 +35,7 @@ namespace ZelStandalone
     {
         stopTimer();
         deletePlugin();
-
-        if (settings != nullptr)
-        {
-            const auto state = deviceManager.createStateXml();
-            settings->setValue ("audioSetup",
-                                state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                                 : juce::String());
-            settings->setValue ("shouldMuteInput", (bool) shouldMuteInput.getValue());
-        }
+        saveDeviceSetup();
 
         deviceManager.removeMidiInputDeviceCallback ({}, &player);
         deviceManager.removeAudioCallback (this);
@@ -147,6 +139,18 @@ namespace ZelStandalone
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         settings->setValue ("filterState", EncodeStoredBlock (state));
+    }
+
+    void StandalonePluginHolder::saveDeviceSetup()
+    {
+        if (settings == nullptr)
+            return;
+
+        const auto state = deviceManager.createStateXml();
+        settings->setValue ("audioSetup",
+                            state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                             : juce::String());
+        settings->setValue ("shouldMuteInput", (bool) shouldMuteInput.getValue());
     }
 
     //==============================================================================================

@@ -43,6 +43,9 @@ namespace ZelStandalone
         // Stores the processor's state under "filterState".
         void savePluginState();
 
+        // Stores the device setup and the mute choice under "audioSetup" and "shouldMuteInput".
+        void saveDeviceSetup();
+
         // Opens the settings panel in a dialog of its own; returns at once.
         void showAudioSettingsDialog();
 

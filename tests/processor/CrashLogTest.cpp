@@ -274,6 +274,36 @@ TEST_F (CrashLogTest, ASecondCrashReplacesTheFirstLog)
     EXPECT_EQ (crashFiles(), std::vector<std::string> { "CrashLog.txt" });
 }
 
+TEST_F (CrashLogTest, ALinkPlantedAtTheLogsNamesNeverLetsTheLogReachAnotherFile)
+{
+    // Each case plants a symbolic link in the data folder, at the temporary name or at the
+    // log's own, pointing at another file of the user's (or at a name where none is yet).
+    const struct { const char* at; bool victimExists; } cases[] = {
+        { "CrashLog.txt.writing", true }, { "CrashLog.txt.writing", false }, { "CrashLog.txt", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.at) + (c.victimExists ? ", to a file" : ", to no file"));
+        std::filesystem::remove_all (home + "/.config");
+        std::filesystem::create_directories (dataFolder());
+        const auto victim = home + "/letter.txt";
+        std::filesystem::remove (victim);
+        if (c.victimExists)
+            std::ofstream (victim) << "the user's own words";
+        std::filesystem::create_symlink (victim, dataFolder() + c.at);
+
+        ASSERT_EQ (crashChild ("segv"), killedBySigkill);
+
+        if (c.victimExists)
+            EXPECT_EQ (readFile (victim), "the user's own words");
+        else
+            EXPECT_FALSE (std::filesystem::exists (victim)) << "the log made a file through the link";
+        EXPECT_FALSE (std::filesystem::is_symlink (logPath()));
+        EXPECT_THAT (linesOf (log()).back(), ::testing::HasSubstr ("SIGSEGV"));
+        EXPECT_EQ (crashFiles(), std::vector<std::string> { "CrashLog.txt" });
+    }
+}
+
 TEST_F (CrashLogTest, ADeepStackGivesItsInnermost128FramesWithNames)
 {
     ASSERT_EQ (crashChild ("deep"), killedBySigkill);

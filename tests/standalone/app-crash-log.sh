@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The crash log of the running application: `kill -SEGV` ends it with SIGKILL (exit status
 # 137) and leaves a well-formed CrashLog.txt in the data folder, whose frames carry the
-# application's function names.
+# application's function names. A link planted at the log's temporary name, pointing at another
+# file of the user's, leaves that file as it was.
 #   app-crash-log.sh PATH_TO_TAMBER
 set -u
 app=$1
@@ -12,6 +13,9 @@ start_display
 start_jack
 seed_first_start
 log=$data_folder/CrashLog.txt
+victim=$HOME/letter.txt
+echo "the user's own words" >"$victim"
+ln -s "$victim" "$data_folder/CrashLog.txt.writing"
 
 start_app
 if ! wait_for 30 has_window $app_pid; then
@@ -22,7 +26,9 @@ kill -SEGV $app_pid
 await_exit $app_pid
 [ "$rc" = 137 ] && pass "kill -SEGV: exit status 137" || fail "kill -SEGV: exit status $rc, not 137"
 
-if [ ! -f "$log" ]; then
+[ "$(cat "$victim")" = "the user's own words" ] && pass "the file linked at the temporary name is unchanged" \
+  || fail "the file linked at the temporary name was changed"
+if [ ! -f "$log" ] || [ -L "$log" ]; then
   fail "no crash log at $log"; finish
 fi
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The display going away under the running application: after the window was moved and the MIDI
+# channel changed on the settings page (an options change that waits 3 s to be written), the
+# display server is killed. The application must end (exit status 1, as Xlib's own ending) having
+# stored what a quit stores: the settings file with the processor state, the device setup and the
+# window position, and the options file with the new channel.
+#   app-display-loss.sh PATH_TO_TAMBER
+set -u
+app=$1
+source "$(dirname "$0")/e2e-session.sh"
+require_tools Xvfb jackd jack_lsp xdotool xwininfo
+
+settings=$HOME/.config/Tamber/Tamber.settings
+globals=$data_folder/Tamber.globals
+# The editor's size at scale 1; on it the settings button of the MAIN page, the MIDI channel
+# list of the SETTINGS page and, in the opened list (scrolled to its chosen OMNI at the
+# bottom), the item "Channel 5".
+editor_width=1024; editor_height=512
+settings_button_x=990; settings_button_y=105
+channel_list_x=110; channel_list_y=115
+channel_5_x=70; channel_5_y=186
+
+start_display
+xvfb_pid=${pids[-1]}
+start_jack
+seed_first_start
+
+key_of() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$2"; }
+
+start_app
+if ! wait_for 30 has_window $app_pid; then
+  fail "no window appeared"; finish
+fi
+win=$(window_of $app_pid)
+sleep 1
+
+# Somewhere that is not the centre, so that the stored position shows it is this session's.
+xdotool windowmove "$win" 100 120
+moved() { read -r x y _ _ <<<"$(geometry_of "$win")"; [ "$x,$y" = "100,120" ]; }
+wait_for 5 moved || fail "the window did not move: $(geometry_of "$win")"
+
+# MAIN -> SETTINGS, open the MIDI channel list, choose channel 5. Each step waits for the page's
+# or the list's animation.
+read -r ex ey <<<"$(editor_origin "$win" $editor_width $editor_height)"
+xdotool mousemove $((ex + settings_button_x)) $((ey + settings_button_y)) click 1
+sleep 1.5
+xdotool mousemove $((ex + channel_list_x)) $((ey + channel_list_y)) click 1
+sleep 1.5
+xdotool mousemove $((ex + channel_5_x)) $((ey + channel_5_y)) click 1
+sleep 0.5
+
+# The change waits for its delayed write, and a first start has written no settings yet:
+# whatever is stored below was stored because the display went.
+if grep -q 'name="MidiChannel"' "$globals"; then
+  fail "the channel was written before the display went; the check below proves nothing"
+fi
+[ -f "$settings" ] && fail "a settings file exists before the display went"
+
+kill "$xvfb_pid"
+await_exit $app_pid
+[ "$rc" = 1 ] && pass "display killed: exit status 1" || fail "display killed: exit status $rc, not 1"
+grep -q "connection to the display was lost" "$work/app.log" && pass "the application says why it ends" \
+  || fail "no word about the lost display in the application's output"
+
+if [ ! -f "$settings" ]; then
+  fail "no settings file at $settings"
+else
+  missing=""
+  for key in filterState audioSetup shouldMuteInput windowX windowY; do
+    grep -q "name=\"$key\"" "$settings" || missing="$missing $key"
+  done
+  [ -z "$missing" ] && pass "the settings file holds all five keys" || fail "keys not stored:$missing"
+  case "$(key_of filterState "$settings")" in
+    [1-9]*.*) pass "filterState is a stored block" ;;
+    *) fail "filterState is not a stored block" ;;
+  esac
+  [ "$(key_of windowX "$settings"),$(key_of windowY "$settings")" = "100,120" ] \
+    && pass "the moved position is stored" \
+    || fail "stored position $(key_of windowX "$settings"),$(key_of windowY "$settings") is not 100,120"
+fi
+
+[ "$(key_of MidiChannel "$globals")" = 5 ] && pass "the options file holds MIDI channel 5" \
+  || fail "the options file holds MIDI channel '$(key_of MidiChannel "$globals")', not 5"
+grep -q 'name="DownloadAlert" val="1"' "$globals" && pass "the options file kept its other option" \
+  || fail "the options file lost DownloadAlert"
+finish
