@@ -17,20 +17,14 @@ namespace SkinReader
         box.setLookAndFeel (&w.host.lookAndFeel);
         box.addListener (&w.host);
 
-        if (w.typeElement != nullptr)
+        for (auto* item : childrenNamedExactly (w.typeElement, "Item"))
         {
-            for (auto* item : w.typeElement->getChildIterator())
-            {
-                if (item->getTagName() != "Item")
-                    continue;
+            const int itemID = integer (item, "ID");
+            const auto itemText = text (item, "Text");
 
-                const int itemID = integer (item, "ID");
-                const auto itemText = text (item, "Text");
-
-                // this box has no separators: an item without an ID or a text is left out
-                if (itemID != 0 && itemText.isNotEmpty())
-                    box.addItem (itemText, itemID);
-            }
+            // this box has no separators: an item without an ID or a text is left out
+            if (itemID != 0 && itemText.isNotEmpty())
+                box.addItem (itemText, itemID);
         }
 
         box.setSelectedId (truncateToInt (w.defaultValue), juce::dontSendNotification);
@@ -78,9 +72,8 @@ namespace SkinReader
 
         // every item counts here, "-" being a separator line; the transparent colour makes an
         // item take the box's text colour of this moment
-        if (w.typeElement != nullptr)
-            for (auto* item : w.typeElement->getChildWithTagNameIterator ("Item"))
-                box.addItem (text (item, "Text"), integer (item, "ID"), true, juce::Colour (0x00000000));
+        for (auto* item : childrenNamedExactly (w.typeElement, "Item"))
+            box.addItem (text (item, "Text"), integer (item, "ID"), true, juce::Colour (0x00000000));
 
         box.setSelectedId (truncateToInt (w.defaultValue), juce::dontSendNotification);
 
@@ -112,9 +105,8 @@ namespace SkinReader
         // takes no clicks meant for the widgets below it
         menu.setMenuSize (w.width, w.height);
 
-        if (w.typeElement != nullptr)
-            for (auto* item : w.typeElement->getChildWithTagNameIterator ("Item"))
-                menu.addMenuItem (text (item, "Text"), integer (item, "ID"), text (item, "Shortcut"));
+        for (auto* item : childrenNamedExactly (w.typeElement, "Item"))
+            menu.addMenuItem (text (item, "Text"), integer (item, "ID"), text (item, "Shortcut"));
     }
 
     //==============================================================================

@@ -78,6 +78,18 @@ namespace SkinReader
         return nullptr;
     }
 
+    std::vector<const juce::XmlElement*> childrenNamedExactly (const juce::XmlElement* parent, const juce::String& name)
+    {
+        std::vector<const juce::XmlElement*> children;
+
+        if (parent != nullptr)
+            for (auto* child : parent->getChildIterator())
+                if (child->getTagName() == name)
+                    children.push_back (child);
+
+        return children;
+    }
+
     //==============================================================================
     const char* resource (const juce::String& fileName, int& size)
     {

@@ -253,12 +253,6 @@ namespace SkinReader
         w.addShadowIfAsked (knob, knob.getKnobShape());
 
         if (w.label.isNotEmpty())
-        {
-            auto& caption = w.addCaption (knob, labelPosition);
-            caption.setJustificationType (juce::Justification::centred);
-            // Centred over the knob, the caption needs no side border: with it a caption a little
-            // wider than the knob ("FM FRQ" over 50 px) was squeezed to three quarters of its width.
-            caption.setBorderSize ({ 1, 0, 1, 0 });
-        }
+            w.addCaption (knob, labelPosition).setJustificationType (juce::Justification::centred);
     }
 }

@@ -23,11 +23,9 @@ namespace SkinReader
         list.table.updateContent();
         list.table.deselectAllRows();
 
-        if (w.typeElement != nullptr)
-            for (auto* column : w.typeElement->getChildIterator())
-                if (column->getTagName() == "Column") // exactly: other spellings are not columns
-                    list.addColumn (text (column, "Title"), integer (column, "Width"), boolean (column, "Sortable", false),
-                                    text (column, "ToolTip"), boolean (column, "ReadOnly", false));
+        for (auto* column : childrenNamedExactly (w.typeElement, "Column"))
+            list.addColumn (text (column, "Title"), integer (column, "Width"), boolean (column, "Sortable", false),
+                            text (column, "ToolTip"), boolean (column, "ReadOnly", false));
     }
 
     // A pad reporting its knob position as two values, x under ParameterID_X, then y under

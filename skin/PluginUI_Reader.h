@@ -10,6 +10,7 @@
 #include "PluginUI_Widgets.h"
 
 #include <memory>
+#include <vector>
 
 namespace SkinReader
 {
@@ -35,6 +36,10 @@ namespace SkinReader
 
     // The first child of that name, compared ignoring case; null when there is none.
     const juce::XmlElement* childIgnoringCase (const juce::XmlElement& parent, const juce::String& name);
+    // The children named exactly so, in document order; none for a null parent. List entries
+    // ("Item", "Column") are told apart by exact name: the framework's own tag-name lookups
+    // ignore case in a release build, so "item" or "ITEM" would count as well.
+    std::vector<const juce::XmlElement*> childrenNamedExactly (const juce::XmlElement* parent, const juce::String& name);
 
     //==============================================================================
     // Embedded resources, named by file name ("my-back.png" is looked up as "myback_png").

@@ -1,14 +1,5 @@
 #include "ZelCustomComboBox.h"
 
-namespace
-{
-    // The shown text keeps a framework label's side border off the box's edges, so it does not
-    // crowd the outline and lines up with a caption label placed above the box.
-    constexpr int textInset = 5;
-    // Room kept free for the chevron at the right (it spans w - 28 to w - 12 with its stroke).
-    constexpr int chevronSpace = 30;
-}
-
 //==============================================================================
 ZelCustomComboBox::ClickableLabel::ClickableLabel (const juce::String& text)
     : juce::Label (text, text)
@@ -44,9 +35,7 @@ void ZelCustomComboBox::ClickableLabel::paint (juce::Graphics& g)
 //==============================================================================
 void ZelCustomComboBox::ListContainerComponent::paint (juce::Graphics& g)
 {
-    // Opaque whatever the colour's alpha: the skin's list colours are slightly translucent, and
-    // the captions and knobs beneath then showed between the item texts.
-    g.fillAll (findColour (juce::ComboBox::backgroundColourId).withAlpha ((juce::uint8) 0xff));
+    g.fillAll (findColour (juce::ComboBox::backgroundColourId));
 
     if (markerY >= 1)
     {
@@ -341,9 +330,7 @@ void ZelCustomComboBox::paint (juce::Graphics& g)
 
     font.setHeight ((float) juce::jmax (h - 8, 8) * 0.75f);
     g.setFont (font);
-    const int textRight = drawArrow ? w - chevronSpace : w - textInset;
-    g.drawFittedText (shownText, textInset, 2, juce::jmax (0, textRight - textInset), h - 4,
-                      juce::Justification::centredLeft, 1, 0.0f);
+    g.drawFittedText (shownText, 2, 2, w - 4, h - 4, juce::Justification::centredLeft, 1, 0.0f);
 }
 
 void ZelCustomComboBox::colourChanged()

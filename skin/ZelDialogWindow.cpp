@@ -13,9 +13,6 @@ namespace
 
     const juce::Colour errorColour { 0xfac02020 };
     const juce::Colour titleBarColour { 0xffa0a0a0 };
-    // Dark on the light grey bar: the light foreground there measured about 2.5:1, too faint to
-    // read at a glance. This gives about 6:1, more under the countdown band.
-    const juce::Colour titleTextColour { 0xff202020 };
     const juce::Colour foregroundColour { 0xfffafafa };
     const juce::Colour countdownBandColour { 0x80ffffff };
     constexpr float cornerSize = 5.0f;
@@ -171,28 +168,26 @@ void ZelDialogWindow::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    // The panel always covers what lies beneath: the editor's colours are very slightly
-    // translucent, and on the dark panel even 2 % of a bright knob showed as a faint outline.
-    g.setColour (accentColour.withAlpha (1.0f));
+    g.setColour (accentColour);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
 
     g.setColour (titleBarColour);
     g.fillRoundedRectangle (2.0f, 2.0f, w - 4.0f, 30.0f, cornerSize);
 
-    if (mode == TimedMessage && w - progress > 0.0f)
-    {
-        // A band over the title bar that shrinks from the right as the countdown runs; beneath
-        // the title, which it would otherwise wash out.
-        g.setColour (countdownBandColour);
-        g.fillRoundedRectangle (2.0f, 2.0f, w - progress, 30.0f, cornerSize);
-    }
-
-    g.setColour (titleTextColour);
+    g.setColour (foregroundColour);
     g.setFont (22.0f);
     g.drawText (title, juce::Rectangle<float> (6.0f, 4.0f, w - 12.0f, 30.0f),
                 juce::Justification::centredLeft, true);
 
-    if (mode == Busy)
+    if (mode == TimedMessage)
+    {
+        // A band over the title bar that shrinks from the right as the countdown runs.
+        g.setColour (countdownBandColour);
+
+        if (w - progress > 0.0f)
+            g.fillRoundedRectangle (2.0f, 2.0f, w - progress, 30.0f, cornerSize);
+    }
+    else if (mode == Busy)
     {
         g.setColour (foregroundColour);
         const float s = std::sin (progress);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
     template <typename T>
@@ -125,6 +127,39 @@ TEST (ChoicesReader, EdgeCasesOfTheFamily)
         EXPECT_TRUE (row.holds) << row.what;
 
     EXPECT_TRUE (recorder.reports.empty()) << "building reports nothing";
+}
+
+TEST (ChoicesReader, OnlyChildrenNamedExactlyItemAreItemsOfACustomBoxAndASlideMenu)
+{
+    struct Case { const char* name; const char* children; std::vector<int> ids; };
+    const Case cases[] = {
+        { "three spellings, one of them exact",
+          "<item ID=\"1\" Text=\"a\"/><Item ID=\"2\" Text=\"b\"/><ITEM ID=\"3\" Text=\"c\"/>", { 2 } },
+        { "no exact spelling", "<item ID=\"1\" Text=\"a\"/><iTem ID=\"2\" Text=\"b\"/>", {} },
+        { "exact items around other children, in document order",
+          "<Item ID=\"4\" Text=\"d\"/><Items ID=\"5\" Text=\"e\"/><item ID=\"6\" Text=\"f\"/><Item ID=\"7\" Text=\"g\"/>", { 4, 7 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PluginUI ui;
+        ui.ParseXmlUI (skintest::skinWithParameters (
+            juce::String ("<Parameter ID=\"cmb\" Type=\"CustomComboBox\" PosX=\"0\" PosY=\"0\" Width=\"100\" Height=\"30\">"
+                          "<CustomComboBox>") + c.children + "</CustomComboBox></Parameter>"
+            "<Parameter ID=\"menu\" Type=\"SlideMenu\" Width=\"200\" Height=\"300\"><SlideMenu>" + c.children + "</SlideMenu></Parameter>"));
+        ASSERT_EQ (ui.customComboBoxes.size(), 1);
+        ASSERT_EQ (ui.slideMenus.size(), 1);
+
+        std::vector<int> boxIds, menuIds;
+        for (auto* item : ui.customComboBoxes[0]->items)
+            boxIds.push_back (item->itemID);
+        for (auto* item : ui.slideMenus[0]->items)
+            menuIds.push_back (item->getComponentID().getIntValue());
+
+        EXPECT_EQ (boxIds, c.ids);
+        EXPECT_EQ (menuIds, c.ids);
+    }
 }
 
 TEST (ChoicesReader, CustomComboBoxAttributesReachTheWidget)

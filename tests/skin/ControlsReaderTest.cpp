@@ -373,17 +373,19 @@ TEST_F (ControlsReaderFixture, CustomKnobColoursInnerLabelShadowAndCaption)
     EXPECT_EQ (caption (*ui, "b"), nullptr);
 }
 
-TEST_F (ControlsReaderFixture, AKnobCaptionThatFitsOverTheKnobIsNotSqueezed)
+TEST_F (ControlsReaderFixture, AKnobCaptionKeepsItsSideBordersAndIsSqueezedBetweenThemWhenTooWide)
 {
     read ("<Parameter ID=\"a\" Label=\"FM FRQ\" LabelColor=\"0xFFFFFFFF\" Type=\"CustomKnob\" PosX=\"100\" PosY=\"100\" Width=\"50\" Height=\"50\">"
           "<CustomKnob/></Parameter>");
     auto* label = caption (*ui, "a");
     ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getBorderSize(), juce::BorderSize<int> (1, 5, 1, 5));
+    ASSERT_EQ (label->getWidth(), 50);
 
     // The ink of the caption against the ink of the same text drawn at its natural width.
-    const auto inkWidth = [] (const juce::Image& image)
+    const auto inkBounds = [] (const juce::Image& image)
     {
-        return guitest::boundsOfPixelsDifferentFrom (image, juce::Colour (0x00000000), 60).getWidth();
+        return guitest::boundsOfPixelsDifferentFrom (image, juce::Colour (0x00000000), 60);
     };
     juce::Image natural (juce::Image::ARGB, 200, 40, true);
     {
@@ -392,13 +394,16 @@ TEST_F (ControlsReaderFixture, AKnobCaptionThatFitsOverTheKnobIsNotSqueezed)
         g.setFont (label->getFont());
         g.drawSingleLineText (label->getText(), 10, 30);
     }
-    const int naturalInk = inkWidth (natural);
-    // the case needs a text that fits the knob's 50 px but not 40 (the width less a label's border)
+    const int naturalInk = inkBounds (natural).getWidth();
+    // the case needs a text that fits the knob's 50 px but not the 40 between the borders
     ASSERT_GT (naturalInk, 40);
     ASSERT_LE (naturalInk, 50);
 
-    const int captionInk = inkWidth (guitest::snapshot (*label));
-    EXPECT_GE (captionInk, naturalInk * 95 / 100) << captionInk << " of " << naturalInk;
+    // squeezed by the label into the room between its borders (a pixel of antialiasing spare)
+    const auto ink = inkBounds (guitest::snapshot (*label));
+    EXPECT_GE (ink.getX(), 4);
+    EXPECT_LE (ink.getRight(), 46);
+    EXPECT_LT (ink.getWidth(), naturalInk);
 }
 
 TEST_F (ControlsReaderFixture, CustomSliderColourStyleShadowAndCaption)
