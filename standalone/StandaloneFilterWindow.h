@@ -33,7 +33,8 @@ namespace ZelStandalone
         // The window keeps its content's size whatever asks, unless the editor is resizable: a
         // size from outside (the window manager, another program) is undone at once, and the
         // window manager is told after every change of bounds that the size is fixed. When the
-        // content grows, the window moves up and left as far as needed to stay on its display.
+        // content grows (the pad board shown), the window moves as far as needed to lie wholly on
+        // its display, by the rule that places it at start-up.
         void resized() override;
         void childBoundsChanged (juce::Component* child) override;
         void closeButtonPressed() override;
