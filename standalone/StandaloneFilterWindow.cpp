@@ -66,7 +66,7 @@ namespace ZelStandalone
         }
 
         juce::DocumentWindow::resized();
-        // The resizability may have changed (it calls this).
+        // setResizable ends here, and a change of resizability writes no hints of itself.
         sizeHints.update();
     }
 
