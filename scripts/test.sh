@@ -34,9 +34,10 @@ COMMON=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBER_UNITY_TESTS=ON -DTAMBER_UNITY
 # The sanitizer trees build only what their tests run. The AddressSanitizer tree is built with
 # clang, so that it also builds the libFuzzer targets of the readers of outside input; it also
 # runs the skin toolkit's and the editor's tests under Xvfb, since the skin host and the editor
-# must destroy their widgets cleanly.
+# must destroy their widgets cleanly, and the main window's size and placement tests, since a
+# stored window position comes from outside.
 CC=clang CXX=clang++ configure_and_build build/asan-clang \
-  "engine_tests processor_tests skin_tests editor_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html fuzz_skin fuzz_storedblock fuzz_xmldepth" \
+  "engine_tests processor_tests skin_tests editor_tests standalone_window_tests cymbals_data fuzz_datafile fuzz_bank fuzz_state fuzz_options fuzz_html fuzz_skin fuzz_storedblock fuzz_xmldepth" \
   "${COMMON[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$CLANG_FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$CLANG_FLAGS" \
   -DTAMBER_ASAN=ON -DTAMBER_FUZZ=ON -DTAMBER_BENCH=OFF -DTAMBER_GUI_TESTS=ON
 # The ThreadSanitizer tree builds, of the skin and editor tests, only the few that call widgets
@@ -52,9 +53,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and bounded fuzzing"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan-clang -j "$JOBS" -LE gui
 
-echo "== Skin toolkit and editor under AddressSanitizer + UndefinedBehaviorSanitizer, on a virtual display"
+echo "== Skin toolkit, editor and main window under AddressSanitizer + UndefinedBehaviorSanitizer, on a virtual display"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan-clang -R '^(skin|editor)_tests$'
+  ctest --test-dir build/asan-clang -R '^(skin|editor|standalone_window)_tests$'
 
 echo "== ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

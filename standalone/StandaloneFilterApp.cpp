@@ -6,6 +6,7 @@
 #include "QuitSignals.h"
 #include "SafeFileWriter.h"
 #include "SkinFonts.h"
+#include "WindowPlacement.h"
 
 namespace ZelStandalone
 {
@@ -113,14 +114,8 @@ namespace ZelStandalone
             if (x != notStored && y != notStored)
             {
                 // Keep the whole window on the screen it was on, so it can always be grabbed.
-                if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
-                {
-                    const auto area = display->userArea;
-                    window.setBoundsConstrained ({ juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
-                                                   juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y),
-                                                   width, height });
-                    return;
-                }
+                window.setBoundsConstrained (KeptOnDisplay (x, y, width, height, displays));
+                return;
             }
         }
 

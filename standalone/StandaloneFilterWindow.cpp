@@ -1,6 +1,7 @@
 #include "StandaloneFilterWindow.h"
 
 #include "SettingsComponent.h"
+#include "WindowPlacement.h"
 
 namespace ZelStandalone
 {
@@ -39,9 +40,49 @@ namespace ZelStandalone
         setContentOwned (new MainContentComponent (*this), true);
     }
 
+    bool StandaloneFilterWindow::keepsContentSize() const
+    {
+        const auto* content = getContentComponent();
+        return ! isResizable() && ! isMinimised() && ! isFullScreen()
+               && content != nullptr && ! content->getBounds().isEmpty();
+    }
+
     void StandaloneFilterWindow::resized()
     {
+        if (keepsContentSize())
+        {
+            const auto border = getContentComponentBorder();
+            const auto* content = getContentComponent();
+            const int width = content->getWidth() + border.getLeftAndRight();
+            const int height = content->getHeight() + border.getTopAndBottom();
+
+            // A size the window did not take from its content: laying the content out in it
+            // would squeeze the editor. Taking the content's size back calls this again.
+            if (getWidth() != width || getHeight() != height)
+            {
+                setSize (width, height);
+                return;
+            }
+        }
+
         juce::DocumentWindow::resized();
+        // setResizable ends here, and a change of resizability writes no hints of itself.
+        sizeHints.update();
+    }
+
+    void StandaloneFilterWindow::childBoundsChanged (juce::Component* child)
+    {
+        const auto before = getBounds();
+        juce::DocumentWindow::childBoundsChanged (child);
+
+        // The window grows from its top-left corner (the pad board below the editor): a window
+        // that stood low would reach past the bottom of its display.
+        if (child == getContentComponent() && ! isMinimised()
+            && (getWidth() > before.getWidth() || getHeight() > before.getHeight()))
+        {
+            const auto& displays = juce::Desktop::getInstance().getDisplays();
+            setTopLeftPosition (KeptOnDisplay (getX(), getY(), getWidth(), getHeight(), displays).getPosition());
+        }
     }
 
     void StandaloneFilterWindow::closeButtonPressed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioMidiSettingsHost.h"
+#include "FixedSizeHints.h"
 #include "StandalonePluginHolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +30,13 @@ namespace ZelStandalone
         void setPluginHolder (std::unique_ptr<StandalonePluginHolder> holder);
         void setContentFromProcessor();
 
+        // The window keeps its content's size whatever asks, unless the editor is resizable: a
+        // size from outside (the window manager, another program) is undone at once, and the
+        // window manager is told after every change of bounds that the size is fixed. When the
+        // content grows (the pad board shown), the window moves as far as needed to lie wholly on
+        // its display, by the rule that places it at start-up.
         void resized() override;
+        void childBoundsChanged (juce::Component* child) override;
         void closeButtonPressed() override;
         bool keyPressed (const juce::KeyPress& key) override;
 
@@ -44,6 +51,10 @@ namespace ZelStandalone
         std::unique_ptr<StandalonePluginHolder> pluginHolder;
 
     private:
+        bool keepsContentSize() const;
+
+        FixedSizeHints sizeHints { *this };
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
     };
 

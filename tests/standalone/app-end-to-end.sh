@@ -3,9 +3,10 @@
 # (openbox) and a JACK server (dummy driver). Checks that the window opens centred, that Tamber's
 # outputs are connected in JACK, that a click on the close button, the window manager's close,
 # Ctrl+Q and SIGTERM all quit with exit code 0 and store the settings, that a restart opens at the
-# stored position, that a second instance runs beside the first, and that SIGTERM while a dialog
+# stored position, that a second instance runs beside the first, that SIGTERM while a dialog
 # is open (the first-start download question: this HOME has no data file) still quits with 0 and
-# stores the settings.
+# stores the settings, that the window keeps its size against an outside resize, and that showing
+# the pad board keeps a window that stands low on the screen.
 # Every process this script starts is stopped by its PID; every wait is bounded.
 #   app-end-to-end.sh PATH_TO_TAMBER
 set -u
@@ -56,6 +57,20 @@ else
 fi
 jack_lsp -c | grep -A2 "^Tamber:out_2" | grep -q "system:playback_2" && pass "Tamber:out_2 is connected" \
   || fail "Tamber:out_2 is not connected"
+
+# An outside resize, by another program and by the window manager's Alt+right-drag: the window
+# keeps its size, and the window manager is told that the size is fixed (minimum = maximum).
+read -r x y w h <<<"$(geometry_of "$win")"
+xdotool windowsize "$win" 700 500
+xdotool mousemove $((x + w - 20)) $((y + h - 20)) keydown alt mousedown 3 \
+  mousemove $((x + 600)) $((y + 400)) sleep 0.5 mouseup 3 keyup alt
+sleep 1
+read -r _ _ w2 h2 <<<"$(geometry_of "$win")"
+[ "${w2}x$h2" = "${w}x$h" ] && pass "an outside resize leaves the window at its size" \
+  || fail "an outside resize made the window ${w2}x$h2 instead of ${w}x$h"
+hints=$(xprop -id "$win" WM_NORMAL_HINTS)
+grep -q "minimum size: $w by $h" <<<"$hints" && grep -q "maximum size: $w by $h" <<<"$hints" \
+  && pass "the window manager is told the size is fixed" || fail "size hints without the fixed size: $hints"
 
 # Move the window somewhere that is not the centre, so that the restart can show it was restored.
 xdotool windowmove "$win" 100 120
@@ -134,5 +149,39 @@ globals=$data_folder/Tamber.globals
 if [ -f "$globals" ] && grep -q 'name="DownloadAlert" val="1"' "$globals"; then
   fail "the download question was answered before the SIGTERM"
 fi
+
+# --- 6. the pad board switched on while the window stands low: it stays on the screen ----------
+# Stored at y = 400 on the 1024-pixel screen, the window would grow 256 pixels past its bottom.
+seed_first_start
+cat >"$settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="windowX" val="100"/>
+  <VALUE name="windowY" val="400"/>
+</PROPERTIES>
+XML
+start_app
+wait_for 30 has_window $app_pid || fail "no window for the pad board"
+win=$(window_of $app_pid)
+stands_low() { read -r x y w h <<<"$(geometry_of "$win")"; [ "$y" = 400 ]; }
+wait_for 15 stands_low || fail "the window does not stand at its stored place: $(geometry_of "$win")"
+read -r x y w h <<<"$(geometry_of "$win")"
+# The SETTINGS page's gear on the main page, then the "Always Show Drum Pads" switch there.
+read -r ex ey <<<"$(editor_origin "$win" 1024 512)"
+xdotool mousemove $((ex + 990)) $((ey + 105)) click 1
+sleep 1
+xdotool mousemove $((ex + 190)) $((ey + 395)) click 1
+grown() { read -r x2 y2 w2 h2 <<<"$(geometry_of "$win")"; [ "$h2" = $((h + 256)) ]; }
+if wait_for 5 grown; then
+  sleep 0.5
+  read -r x2 y2 w2 h2 <<<"$(geometry_of "$win")"
+  (( y2 >= 0 && y2 + h2 <= 1024 )) && pass "the window with the pad board is on the screen (at y $y2, ${h2} high)" \
+    || fail "the window with the pad board reaches off the screen: y $y2, ${h2} high"
+else
+  fail "the pad board did not show: the window is $(geometry_of "$win")"
+fi
+kill -TERM $app_pid
+await_exit $app_pid
 
 finish
