@@ -25,6 +25,8 @@ void CHexagonPad::mouseDown (const juce::MouseEvent&)
     // No repaint here: the timer's next decay step paints the flash, so a burst of clicks
     // costs one repaint per tick at most.
     brightness = hitBrightness;
+    if (onLit)
+        onLit();
     if (onClick)
         onClick();
 }

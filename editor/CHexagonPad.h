@@ -22,6 +22,11 @@ public:
     // Called by a press after the pad lit up; empty on the board's pads.
     std::function<void()> onClick;
 
+    // Called by a press as soon as the pad is lit, before onClick: whoever fades the flash
+    // back to rest (the editor's animation timer, which stops while nothing moves) starts
+    // moving. A pad pressed while no sound is rendered would otherwise stay lit, unpainted.
+    std::function<void()> onLit;
+
     // The unit hexagon, refitted to the bounds by every resize.
     juce::Path hexagon;
 

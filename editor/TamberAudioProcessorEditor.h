@@ -100,7 +100,7 @@ public:
     static constexpr int animationPeriodMilliseconds = 33;
 
     // The animation timer runs while something on the editor moves and stops at rest; this
-    // starts it again (the render call's wake, the about screen, the pad board).
+    // starts it again (the render call's wake, the about screen, the pad board, a pad's press).
     void ResumeAnimation();
 
     // The timer is private; tests and tools advance the animation one tick at a time.

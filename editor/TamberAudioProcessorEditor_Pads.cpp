@@ -50,6 +50,9 @@ void TamberAudioProcessorEditor::MakeSmallPads (juce::Component& mainPage)
         // processor's pad queue and starts the module at the start of the next block.
         const int note = smallPadTable[i].note;
         pad->onClick = [&processor = audioProcessor, note] { processor.PlayPadNote (note, 127); };
+        // Its own press lights it, and the render call never reports it: the press itself
+        // starts the fade.
+        pad->onLit = [this] { ResumeAnimation(); };
         mainPage.addAndMakeVisible (pad);
         smallPads.add (pad);
     }
@@ -76,6 +79,10 @@ void TamberAudioProcessorEditor::ShowPadBoard()
     padBoard->setBounds (0, r.getBottom(), r.getWidth(), height);
 
     padBoard->addListener (&audioProcessor);
+
+    // A press lights its pad at once, sound or none: the press starts the fade.
+    for (auto* pad : padBoard->pads)
+        pad->onLit = [this] { ResumeAnimation(); };
 
     // Its notice counts down on the animation timer.
     ResumeAnimation();

@@ -194,3 +194,40 @@ TEST_F (PadsEditorTest, WithoutABoardTheTimerStillEmptiesTheNoteList)
     e.runTimerTickForTesting();
     EXPECT_TRUE (processor->triggeredNotes.isEmpty());
 }
+
+TEST_F (PadsEditorTest, APadPressedWhileNothingRendersFlashesAndFadesBackToRest)
+{
+    // No block is ever rendered (no device), so nothing but the press can wake the timer.
+    struct Case { const char* what; std::function<CHexagonPad& (TamberAudioProcessorEditor&)> pad; };
+    const Case cases[] = {
+        { "the snare's small pad", [] (TamberAudioProcessorEditor& e) -> CHexagonPad& { return *e.smallPads[1]; } },
+        { "the board's Crash 1 pad", [] (TamberAudioProcessorEditor& e) -> CHexagonPad& { return *e.padBoard->pads[13]; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& e = openEditor ({ { "AlwaysShowPads", "1" } });
+
+        // The board's notice has had its time: nothing moves, and the timer stops.
+        e.padBoard->noticeTicks = 600;
+        e.padBoard->noticeAlpha = 0.0f;
+        e.runTimerTickForTesting();
+        ASSERT_FALSE (e.isTimerRunning());
+
+        auto& pad = c.pad (e);
+        guitest::pressMouse (pad, guitest::centreOf (pad));
+        EXPECT_FLOAT_EQ (pad.brightness, CHexagonPad::hitBrightness);
+        EXPECT_TRUE (e.isTimerRunning());
+
+        // About 0.8 s of fading on the running message loop, then the pad is painted at rest
+        // (a point below the top corner, clear of a board pad's name) and the timer stops again.
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return pad.brightness == CHexagonPad::restBrightness; }, 5000))
+            << pad.brightness;
+        const auto rest = pad.findColour (juce::TextButton::buttonColourId).withBrightness (CHexagonPad::restBrightness);
+        const auto painted = guitest::pixelAt (pad, pad.getWidth() / 2, pad.getHeight() / 4);
+        EXPECT_TRUE (guitest::coloursClose (painted, rest)) << painted.toDisplayString (true);
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return ! e.isTimerRunning(); }, 2000));
+        editor.reset();
+    }
+}

@@ -85,6 +85,48 @@ protected:
         return mid;
     }
 
+    // A standard MIDI file of format 1 with the given track count and division in its header,
+    // and one chunk of that type around `track` when `track` is not empty.
+    juce::File writeMidi (const char* name, int numTracks, int division, const std::vector<juce::uint8>& track,
+                          const char* chunkType = "MTrk")
+    {
+        juce::MemoryOutputStream out;
+        out.write ("MThd", 4);
+        out.writeIntBigEndian (6);
+        out.writeShortBigEndian (1);
+        out.writeShortBigEndian ((short) numTracks);
+        out.writeShortBigEndian ((short) division);
+        if (! track.empty())
+        {
+            out.write (chunkType, 4);
+            out.writeIntBigEndian ((int) track.size());
+            out.write (track.data(), track.size());
+        }
+        const auto mid = juce::File (home).getChildFile (juce::String (name) + ".mid");
+        EXPECT_TRUE (mid.replaceWithData (out.getData(), out.getDataSize()));
+        return mid;
+    }
+
+    // A track of one snare hit on channel 10: on at `at` ticks, off `length` ticks later.
+    static std::vector<juce::uint8> snareTrack (int at, int length)
+    {
+        std::vector<juce::uint8> bytes;
+        auto delta = [&] (int ticks)
+        {
+            juce::uint8 groups[5];
+            int n = 0;
+            do { groups[n++] = (juce::uint8) (ticks & 0x7f); ticks >>= 7; } while (ticks > 0);
+            while (n > 1)
+                bytes.push_back ((juce::uint8) (groups[--n] | 0x80));
+            bytes.push_back (groups[0]);
+        };
+        delta (at);
+        bytes.insert (bytes.end(), { 0x99, 38, 110 });
+        delta (length);
+        bytes.insert (bytes.end(), { 0x89, 38, 0, 0x00, 0xff, 0x2f, 0x00 });
+        return bytes;
+    }
+
     juce::File render, makePattern;
 };
 
@@ -236,4 +278,66 @@ TEST_F (TamberRenderTool, SaysWhyItRendersWithoutTheCymbals)
     ASSERT_EQ (run ({ "--midi", mid.getFullPathName(), "--out", wav.getFullPathName(), "--seconds", "0.5" }, output), 0) << output;
     EXPECT_TRUE (output.contains ("warning: rendering without cymbals: " + data.getFullPathName() + " has 7 bytes")) << output;
     EXPECT_TRUE (output.contains ("wrote " + wav.getFullPathName() + ": 22050 frames (0.500 s), 44100 Hz, 24-bit")) << output;
+}
+
+// Nothing that would be rendered wrong is rendered at all: a MIDI file whose ticks have no
+// length in time or that has nothing to play, a rate the WAV header cannot hold, a length below
+// one frame. Each says why and writes nothing.
+TEST_F (TamberRenderTool, RefusesMidiWithoutTimingOrTracksAndRatesOrLengthsItCannotWrite)
+{
+    const auto wav = juce::File (home).getChildFile ("out.wav");
+    const auto snare = snareTrack (0, 100);
+    const auto fine = writeMidi ("fine", 1, 960, snare);
+
+    struct Case { juce::File mid; juce::StringArray extra; int exitCode; juce::String says; };
+    const Case cases[] = {
+        // Each tick would be taken for a second: 102 s of one snare hit.
+        { writeMidi ("division0", 1, 0, snare), {}, 1, "has a division of 0 ticks per quarter note" },
+        { writeMidi ("notracks", 0, 960, {}), {}, 1, "has no tracks" },
+        { writeMidi ("otherchunk", 1, 960, snare, "MTxt"), {}, 1, "has no tracks" },
+        // SMPTE time: 25 frames of 0 ticks each; 10 frames a second, which no SMPTE time has.
+        { writeMidi ("smpte0", 1, 0xe700, snare), {}, 1, "has a division of 0 ticks per SMPTE frame" },
+        { writeMidi ("smpte10", 1, 0xf628, snare), {}, 1, "10 frames a second, which is not a SMPTE frame rate" },
+        { fine, { "--rate", "44100.5" }, 2, "--rate 44100.5: must be a whole number of Hz" },
+        { fine, { "--seconds", "1e-300" }, 2, "a render of 1e-300 s at 44100 Hz is shorter than one sample frame" },
+        { fine, { "--seconds", "0.00002", "--rate", "48000" }, 2, "a render of 2e-05 s at 48000 Hz is shorter than one sample frame" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mid.getFileName() + " " + c.extra.joinIntoString (" "));
+        juce::StringArray arguments { "--midi", c.mid.getFullPathName(), "--out", wav.getFullPathName() };
+        arguments.addArray (c.extra);
+        juce::String output;
+        EXPECT_EQ (run (arguments, output, 30000), c.exitCode) << output;
+        EXPECT_TRUE (output.contains (c.says)) << output;
+        EXPECT_FALSE (output.contains ("wrote")) << output;
+        EXPECT_FALSE (wav.exists());
+        wav.deleteFile();
+    }
+
+    // One frame is enough.
+    juce::String output;
+    EXPECT_EQ (run ({ "--midi", fine.getFullPathName(), "--out", wav.getFullPathName(), "--seconds", "0.0000227" }, output), 0) << output;
+    EXPECT_TRUE (output.contains ("1 frames")) << output;
+}
+
+// In SMPTE time a tick is a fraction of a frame, whatever the tempo; -29 frames a second is
+// drop-frame time, 29.97 frames a second.
+TEST_F (TamberRenderTool, AnSmpteDivisionTimesNotesInFramesOfRealTime)
+{
+    struct Case { const char* name; int division; int ticks; double seconds; };
+    const Case cases[] = {
+        { "smpte25", 0xe728, 500, 0.5 },                          // 25 frames of 40 ticks
+        { "smpte2997", 0xe350, 2398, 2398.0 * 1001.0 / 2400000.0 },  // 29.97 frames of 80 ticks: 1.000166 s
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto audio = renderFile (writeMidi (c.name, 1, c.division, snareTrack (c.ticks, 100)),
+                                       { "--block", "64", "--seconds", "1.5" });
+        const int blockStart = (int) (c.seconds * 44100) / 64 * 64;
+        const int onset = firstSound (audio);
+        EXPECT_GE (onset, blockStart);
+        EXPECT_LT (onset, blockStart + 16);
+    }
 }

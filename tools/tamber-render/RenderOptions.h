@@ -21,8 +21,8 @@ struct RenderOptions
 std::optional<RenderOptions> parseRenderOptions (int argc, const char* const* argv, std::string& error);
 
 // The number of sample frames of a render of `seconds`, or -1 (with `error` filled) when it
-// does not fit an int-indexed buffer or `availableBytes` of memory for the render's output
-// and its encoded file.
+// is shorter than one frame or does not fit an int-indexed buffer or `availableBytes` of
+// memory for the render's output and its encoded file.
 int64_t renderFrames (double seconds, double rate, int bits, uint64_t availableBytes, std::string& error);
 
 const char* renderUsage();

@@ -19,19 +19,57 @@
 
 namespace
 {
+    // Ticks per second of a division in SMPTE time (its top byte negative): minus the frame
+    // rate in the top byte, ticks per frame in the low one. The reader would take -29, which
+    // stands for the 29.97 frames of drop-frame time, as 29, and divide by zero ticks per frame.
+    double smpteTicksPerSecond (int division, const std::string& name)
+    {
+        const auto bits = (juce::uint16) division;
+        const int framesPerSecond = 256 - (bits >> 8);
+        const int ticksPerFrame = bits & 0xff;
+
+        double frameRate = 0.0;
+        switch (framesPerSecond)
+        {
+            case 24: case 25: case 30: frameRate = framesPerSecond; break;
+            case 29:                   frameRate = 30000.0 / 1001.0; break;
+            default:
+                throw std::runtime_error ("the MIDI file " + name + " counts time in " + std::to_string (framesPerSecond)
+                                          + " frames a second, which is not a SMPTE frame rate (24, 25, 29 or 30)");
+        }
+        if (ticksPerFrame == 0)
+            throw std::runtime_error ("the MIDI file " + name + " has a division of 0 ticks per SMPTE frame");
+        return frameRate * ticksPerFrame;
+    }
+
     // All tracks of the file in one sequence, in seconds.
     juce::MidiMessageSequence readMidi (const juce::File& file, double& lengthSeconds)
     {
+        const auto name = file.getFullPathName().toStdString();
         juce::FileInputStream in (file);
         juce::MidiFile midiFile;
         if (! in.openedOk() || ! midiFile.readFrom (in))
-            throw std::runtime_error ("cannot read the MIDI file " + file.getFullPathName().toStdString());
+            throw std::runtime_error ("cannot read the MIDI file " + name);
 
-        midiFile.convertTimestampTicksToSeconds();
+        // Chunks of other types are skipped: a file of nothing else has nothing to play.
+        if (midiFile.getNumTracks() == 0)
+            throw std::runtime_error ("the MIDI file " + name + " has no tracks");
+
+        // Ticks per quarter note, with the tempo map, or ticks of SMPTE frames. A division of
+        // 0 ticks per quarter note would leave every time in ticks, each taken for a second.
+        const int division = midiFile.getTimeFormat();
+        if (division == 0)
+            throw std::runtime_error ("the MIDI file " + name + " has a division of 0 ticks per quarter note");
+        const double smpteTicks = division < 0 ? smpteTicksPerSecond (division, name) : 0.0;
+        if (division > 0)
+            midiFile.convertTimestampTicksToSeconds();
 
         juce::MidiMessageSequence all;
         for (int t = 0; t < midiFile.getNumTracks(); ++t)
             all.addSequence (*midiFile.getTrack (t), 0.0);
+        if (smpteTicks > 0.0)
+            for (auto* event : all)
+                event->message.setTimeStamp (event->message.getTimeStamp() / smpteTicks);
         all.updateMatchedPairs();
 
         lengthSeconds = all.getEndTime();
