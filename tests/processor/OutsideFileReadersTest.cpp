@@ -71,10 +71,10 @@ namespace outside_file_readers_test
     }
 
     // A device node cannot be made everywhere (a container may forbid it even to root).
-#define PLANT_OR_SKIP(planted, path)                                                             \
-    if (const auto why = plant (planted, path); ! why.empty())                                   \
+#define OUTSIDE_FILE_READERS_TEST_PLANT_OR_SKIP(planted, path)                                                             \
+    if (const auto why = outside_file_readers_test::plant (planted, path); ! why.empty())        \
     {                                                                                            \
-        if (planted == Planted::linkToDevZero)                                                   \
+        if (planted == outside_file_readers_test::Planted::linkToDevZero)                        \
             GTEST_SKIP() << why;                                                                 \
         FAIL() << path << ": " << why;                                                           \
     }
@@ -194,9 +194,6 @@ namespace outside_file_readers_test
                                public ::testing::WithParamInterface<Case>
     {
     };
-}
-
-using namespace outside_file_readers_test;
 
 TEST (OutsideFileReadersHelper, DISABLED_ReadsWhatIsPlanted)
 {
@@ -216,7 +213,7 @@ TEST_P (OutsideFileReaders, ComeBackAtOnceAndTakeItAsUnreadable)
     ASSERT_TRUE (juce::File (home + dataFolderBelowHome).createDirectory());
     ASSERT_TRUE (juce::File (path).getParentDirectory().createDirectory());
     reader.prepare (home);
-    PLANT_OR_SKIP (planted, path);
+    OUTSIDE_FILE_READERS_TEST_PLANT_OR_SKIP (planted, path);
     const auto before = Node::at (path);
 
     helperprocess::Options options;
@@ -238,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P (EveryReader, OutsideFileReaders,
                           [] (const ::testing::TestParamInfo<Case>& info) {
                               return std::string (readers[std::get<0> (info.param)].name) + "_" + nameOf (std::get<1> (info.param));
                           });
+} // namespace outside_file_readers_test
 
 //==================================================================================================
 // The offline renderer reads the options and the bank from the same folder.
@@ -263,7 +261,6 @@ namespace outside_file_readers_test
             return file;
         }
     };
-}
 
 TEST_F (RendererReadingPlantedFiles, RendersWithTheDefaultsAndLeavesThemAlone)
 {
@@ -281,7 +278,7 @@ TEST_F (RendererReadingPlantedFiles, RendersWithTheDefaultsAndLeavesThemAlone)
             SCOPED_TRACE (std::string (name) + " " + nameOf (planted));
             const auto path = folder + name;
             ::unlink (path.c_str()); // the bank or options an earlier render wrote
-            PLANT_OR_SKIP (planted, path);
+            OUTSIDE_FILE_READERS_TEST_PLANT_OR_SKIP (planted, path);
             const auto before = Node::at (path);
             const auto wav = juce::File (home).getChildFile ("out.wav");
             wav.deleteFile();
@@ -301,3 +298,6 @@ TEST_F (RendererReadingPlantedFiles, RendersWithTheDefaultsAndLeavesThemAlone)
             ::unlink (path.c_str());
         }
 }
+} // namespace outside_file_readers_test
+
+#undef OUTSIDE_FILE_READERS_TEST_PLANT_OR_SKIP

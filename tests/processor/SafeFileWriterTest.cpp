@@ -109,7 +109,7 @@ TEST_F (SafeFileWriterTest, WritesThroughSymbolicLinks)
     EXPECT_EQ (file ("later").loadFileAsString(), "made");
 }
 
-namespace
+namespace safe_file_writer_test
 {
     enum class Node { namedPipe, socket, characterDevice };
 
@@ -160,7 +160,6 @@ namespace
                                    public ::testing::WithParamInterface<Node>
     {
     };
-}
 
 TEST_P (SafeFileWriterNodeTest, LeavesANodeThatIsNoRegularFileBehindALink)
 {
@@ -192,6 +191,7 @@ TEST_P (SafeFileWriterNodeTest, LeavesANodeThatIsNoRegularFileBehindALink)
 INSTANTIATE_TEST_SUITE_P (Nodes, SafeFileWriterNodeTest,
                           ::testing::Values (Node::namedPipe, Node::socket, Node::characterDevice),
                           [] (const ::testing::TestParamInfo<Node>& info) { return nameOf (info.param); });
+} // namespace safe_file_writer_test
 
 TEST (SafeFileWriter, KnowsItsOwnAndTheFrameworksTemporaryFiles)
 {
