@@ -5,12 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -198,58 +194,6 @@ namespace Tamber
         return ! HasProcessingInstruction (text, size) && ! HasMarkupDeclaration (text, size)
                && ! HasUnterminatedReference (text, size)
                && ElementDepth (text, size) <= maximumElementDepth;
-    }
-
-    bool ReadWholeFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error, bool& missing)
-    {
-        missing = false;
-        bytes.reset();
-        const auto path = file.getFullPathName();
-        auto fail = [&] (const char* what, int code) {
-            error = path + ": " + what + ": " + juce::String (std::strerror (code));
-            return false;
-        };
-
-        struct stat info {};
-        if (::stat (path.toRawUTF8(), &info) != 0)
-        {
-            missing = errno == ENOENT || errno == ENOTDIR;
-            return fail ("cannot look at the file", errno);
-        }
-
-        if (S_ISDIR (info.st_mode))
-            return fail ("cannot read the file", EISDIR);
-
-        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return fail ("cannot open the file", errno);
-
-        // Read straight into the block, sized from the file and grown if the file grows.
-        size_t used = 0;
-        bytes.setSize ((size_t) juce::jmax ((off_t) 0, info.st_size) + 1, false);
-        for (;;)
-        {
-            if (used == bytes.getSize())
-                bytes.setSize (bytes.getSize() * 2, false);
-
-            const ssize_t got = ::read (fd, static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-            {
-                const int code = errno;
-                ::close (fd);
-                bytes.reset();
-                return fail ("cannot read the file", code);
-            }
-            if (got == 0)
-                break;
-            used += (size_t) got;
-        }
-
-        ::close (fd);
-        bytes.setSize (used, false);
-        return true;
     }
 
     std::unique_ptr<juce::XmlElement> ParseXmlFileBytes (const void* data, size_t size)

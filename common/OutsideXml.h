@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutsideFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -62,8 +64,9 @@ namespace Tamber
     bool IsSafeXmlText (const char* text, size_t size) noexcept;
 
     // What reading an outside XML file found. A file that exists but cannot be read (no
-    // permission, an input/output error, a folder in its place) is told apart from a missing
-    // one and from one that was read but holds no document: only the last may be replaced.
+    // permission, an input/output error, a folder, a named pipe or a device in its place, a
+    // file too large: see ReadWholeFile) is told apart from a missing one and from one that was
+    // read but holds no document: only the last may be replaced.
     enum class XmlFileStatus
     {
         missing,    // no file at the path
@@ -82,9 +85,6 @@ namespace Tamber
 
     // Reads and parses a file the way ParseXmlFile does, telling why there is no document.
     XmlFileRead ReadXmlFile (const juce::File& file);
-
-    // Reads a whole file; false with a reason when it exists but cannot be read, or is missing.
-    bool ReadWholeFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error, bool& missing);
 
     // Parses the bytes of a text file as ParseXmlFile does (byte-order marks, Windows-1252).
     std::unique_ptr<juce::XmlElement> ParseXmlFileBytes (const void* data, size_t size);

@@ -113,6 +113,14 @@ namespace Tamber
             return false;
         }
 
+        // A named pipe, a device or a socket stays what it is: the rename would put a regular
+        // file in its place (and a device node replaced is the device gone for every program).
+        if (exists && ! S_ISREG (existing.st_mode))
+        {
+            why = "will not replace " + targetPath + ": not a regular file (a named pipe, a device or a socket)";
+            return false;
+        }
+
         if (exists && (existing.st_mode & 0222) == 0)
         {
             why = describe ("will not replace the write-protected", targetPath, EACCES);

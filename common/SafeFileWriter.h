@@ -12,9 +12,11 @@
 //
 // The bytes go to a temporary file beside the target; every byte must be written and flushed
 // to the disk before the temporary file is renamed over the target. A target that is a
-// symbolic link is resolved, so the file it names is replaced and the link stays. The new file
-// keeps the target's permission bits. A target that nobody may write (no write bit set, as a
-// user protects a file with "chmod a-w") is left alone and the write fails.
+// symbolic link is resolved, so the file it names is replaced and the link stays. Only a
+// regular file is replaced, or made where nothing is yet: a folder, a named pipe, a device or a
+// socket at the target is left alone and the write fails. The new file keeps the target's
+// permission bits. A target that nobody may write (no write bit set, as a user protects a file
+// with "chmod a-w") is left alone and the write fails.
 namespace Tamber
 {
     // Writes size bytes over target. False when the target is unchanged; then `error` (when

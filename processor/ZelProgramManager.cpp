@@ -461,7 +461,7 @@ void ZelProgramManager::KeepUnreadableBankFile (const juce::MemoryBlock& bankByt
     for (const auto& kept : folder.findChildFiles (juce::File::findFiles, false, prefix + "*"))
     {
         juce::MemoryBlock keptBytes;
-        if (kept.loadFileAsData (keptBytes) && keptBytes == bankBytes)
+        if (Tamber::ReadWholeFile (kept, keptBytes) && keptBytes == bankBytes)
             return;
     }
 

@@ -1,10 +1,15 @@
 // The one writer for the files the program replaces: whole or not at all, through links, with
-// the target's permissions, and never over a write-protected file or a folder.
+// the target's permissions, and never over a write-protected file, a folder, a named pipe, a
+// device or a socket.
 #include "SafeFileWriter.h"
 #include "support/TempHome.h"
 
 #include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -103,6 +108,90 @@ TEST_F (SafeFileWriterTest, WritesThroughSymbolicLinks)
     EXPECT_TRUE (dangling.isSymbolicLink());
     EXPECT_EQ (file ("later").loadFileAsString(), "made");
 }
+
+namespace safe_file_writer_test
+{
+    enum class Node { namedPipe, socket, characterDevice };
+
+    // Makes the node at path; an empty text when it is there, or why it cannot be made here.
+    std::string makeNode (Node node, const std::string& path)
+    {
+        switch (node)
+        {
+            case Node::namedPipe:
+                return ::mkfifo (path.c_str(), 0666) == 0 ? "" : std::strerror (errno);
+
+            case Node::socket:
+            {
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                if (path.size() >= sizeof (address.sun_path))
+                    return "the path is too long for a socket";
+                std::strcpy (address.sun_path, path.c_str());
+                const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+                const bool bound = fd >= 0 && ::bind (fd, (const sockaddr*) &address, sizeof (address)) == 0;
+                const std::string why = bound ? "" : std::strerror (errno);
+                if (fd >= 0)
+                    ::close (fd); // the socket's node stays
+                return why;
+            }
+
+            case Node::characterDevice:
+                // The null device's numbers, made afresh in the test's folder.
+                if (::geteuid() != 0)
+                    return "making a device node needs root";
+                return ::mknod (path.c_str(), S_IFCHR | 0666, ::makedev (1, 3)) == 0 ? "" : std::strerror (errno);
+        }
+        return "unknown node";
+    }
+
+    std::string nameOf (Node node)
+    {
+        switch (node)
+        {
+            case Node::namedPipe: return "NamedPipe";
+            case Node::socket: return "Socket";
+            case Node::characterDevice: return "CharacterDevice";
+        }
+        return "";
+    }
+
+    class SafeFileWriterNodeTest : public SafeFileWriterTest,
+                                   public ::testing::WithParamInterface<Node>
+    {
+    };
+
+TEST_P (SafeFileWriterNodeTest, LeavesANodeThatIsNoRegularFileBehindALink)
+{
+    const auto node = file ("node"), link = file ("link");
+    const auto path = node.getFullPathName().toStdString();
+    const auto why = makeNode (GetParam(), path);
+    if (! why.empty())
+        GTEST_SKIP() << "cannot make the node here: " << why;
+    ASSERT_TRUE (node.createSymbolicLink (link, true));
+
+    struct stat before {}, after {};
+    ASSERT_EQ (::lstat (path.c_str(), &before), 0);
+
+    for (const auto& target : { link, node })
+    {
+        juce::String error;
+        EXPECT_FALSE (Tamber::WriteFileSafely (target, juce::String ("x"), &error));
+        EXPECT_TRUE (error.contains (node.getFullPathName())) << error;
+    }
+
+    ASSERT_EQ (::lstat (path.c_str(), &after), 0);
+    EXPECT_EQ (after.st_mode, before.st_mode);
+    EXPECT_EQ (after.st_ino, before.st_ino);
+    EXPECT_EQ (after.st_rdev, before.st_rdev);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (entriesIn (juce::File (home)), 2) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P (Nodes, SafeFileWriterNodeTest,
+                          ::testing::Values (Node::namedPipe, Node::socket, Node::characterDevice),
+                          [] (const ::testing::TestParamInfo<Node>& info) { return nameOf (info.param); });
+} // namespace safe_file_writer_test
 
 TEST (SafeFileWriter, KnowsItsOwnAndTheFrameworksTemporaryFiles)
 {
