@@ -177,9 +177,6 @@ namespace Nyx
         const size_t zoneBytes = target.zones.size() * zoneRecordBytes;
         if (zoneBytes > 0 && std::fread (target.zones.data(), 1, zoneBytes, f) != zoneBytes)
             return LoadResult::readError;
-        for (auto& zone : target.zones)
-            if (! ZoneIsUsable (zone))
-                zone.flags |= KeyZoneStruct::disabledFlag;
 
         std::vector<SingleSampleStruct> records (static_cast<size_t> (header.sampleCount), SingleSampleStruct {});
         const size_t sampleBytes = records.size() * sampleRecordBytes;
