@@ -104,11 +104,15 @@ namespace
         if (! readChannel (f, first, 0, buffers.channel1.data(), count, fileSize, scrambled, key))
             return false;
 
+        // The stretch after the loop start, a preload's length, read no further than the
+        // sample's last frame: what follows in the file is another channel or sample, which a
+        // voice whose loop jump lands away from the loop start would play. Beyond it, zeros.
         const bool loopStartPreload = settings.loadingMode == 4 && s.wholeInMemory == 0 && s.loopLength > 0;
+        const size_t loopCount = loopStartPreload ? std::min (count, static_cast<size_t> (frames - s.loopStart)) : 0;
         if (loopStartPreload)
         {
             buffers.loopStart1.resize (count);
-            if (! readChannel (f, first, s.loopStart, buffers.loopStart1.data(), count, fileSize, scrambled, key))
+            if (! readChannel (f, first, s.loopStart, buffers.loopStart1.data(), loopCount, fileSize, scrambled, key))
                 return false;
         }
 
@@ -119,7 +123,7 @@ namespace
             if (loopStartPreload)
             {
                 buffers.loopStart2.resize (count);
-                if (! readChannel (f, second, s.loopStart, buffers.loopStart2.data(), count, fileSize, scrambled, key))
+                if (! readChannel (f, second, s.loopStart, buffers.loopStart2.data(), loopCount, fileSize, scrambled, key))
                     return false;
             }
         }

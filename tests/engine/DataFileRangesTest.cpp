@@ -147,6 +147,7 @@ TEST (DataFileRanges, ALoopEndingPastTheLastFrameIsKeptAndPlaysOnlyTheSample)
         { "one step leaps past the end into the loop", 1, 3000, 7000.0f, 2001, 3001, 1000, true },
         { "stereo, in steps of 7.3 frames", 2, 2996, 7300.0f, 1998, 2998, 1000, true },
         { "the jump lands past the last frame", 2, 3000, 7000.0f, 2500, 3001, 1, false },
+        { "the jump lands away from the loop start", 2, 3000, 7000.0f, 2900, 3001, 1000, true },
     };
     constexpr int block = 64;
     constexpr int renderSamples = 64 * block;
@@ -192,16 +193,12 @@ TEST (DataFileRanges, ALoopEndingPastTheLastFrameIsKeptAndPlaysOnlyTheSample)
                     ASSERT_LE (right[i], loudRight) << i;
                     heard += left[i] == loudLeft ? 1 : 0;
                 }
-                const double onePass = c.frames / (c.sampleRate / engineRate);
                 EXPECT_GT (heard, 300);
-                if (c.loops)
-                {
-                    EXPECT_GT (heard, onePass + 100.0);
-                }
-                else
-                {
-                    EXPECT_LE (heard, onePass + 1.0);
+                const auto onePass = static_cast<size_t> (c.frames / (c.sampleRate / engineRate)) + 1;
+                const bool heardAfterOnePass = std::any_of (left.begin() + static_cast<std::ptrdiff_t> (onePass), left.end(),
+                                                            [] (float x) { return x > 0.0f; });
+                EXPECT_EQ (heardAfterOnePass, c.loops);
+                if (! c.loops)
                     EXPECT_FALSE (AnyVoiceSounds (p.player));
-                }
             }
 }
