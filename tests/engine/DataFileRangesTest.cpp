@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <functional>
+#include <cstddef>
 #include <vector>
-
-using namespace voicetest;
 
 namespace data_file_ranges_test
 {
+    using namespace voicetest;
+
     constexpr float engineRate = 1000.0f;
 
     struct Ranges
@@ -77,10 +76,9 @@ namespace data_file_ranges_test
     }
 }
 
-using namespace data_file_ranges_test;
-
 TEST (DataFileRanges, ZonesAndRecordsReachingPastTheMidiRangeSoundForTheNotesInside)
 {
+    using namespace data_file_ranges_test;
     struct Case
     {
         const char* name;
@@ -133,6 +131,7 @@ TEST (DataFileRanges, ZonesAndRecordsReachingPastTheMidiRangeSoundForTheNotesIns
 
 TEST (DataFileRanges, ALoopEndingPastTheLastFrameIsKeptAndPlaysOnlyTheSample)
 {
+    using namespace data_file_ranges_test;
     struct Case
     {
         const char* name;
@@ -141,7 +140,8 @@ TEST (DataFileRanges, ALoopEndingPastTheLastFrameIsKeptAndPlaysOnlyTheSample)
         int32_t loopStart, loopEnd, loopLength;
         bool loops; // plays on past one pass through the sample
     };
-    // Each loop start preload runs past the sample's end, into the fence or into channel 2.
+    // Each loop-start preload would run on past the sample's end, into the fence or into
+    // channel 2.
     const Case cases[] = {
         { "never reaches its loop end", 1, 1000, 1000.0f, 900, 1400, 500, false },
         { "one step leaps past the end into the loop", 1, 3000, 7000.0f, 2001, 3001, 1000, true },
