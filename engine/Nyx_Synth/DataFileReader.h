@@ -29,7 +29,8 @@ namespace Nyx
     };
 
     // Reads a data file into target: the header, the key zones as stored, the usable sample
-    // records (others are left out) and their preloads, descrambled. target is only meaningful when the result is loaded; the
-    // caller passes a staging set and keeps its current one on any other result.
+    // records (others are left out) and their preloads, descrambled. target is only
+    // meaningful when the result is loaded; the caller passes a staging set and keeps its
+    // current one on any other result.
     LoadResult ReadDataFile (const std::string& path, const LoadSettings& settings, DataSet& target);
 }
