@@ -104,11 +104,15 @@ namespace
         if (! readChannel (f, first, 0, buffers.channel1.data(), count, fileSize, scrambled, key))
             return false;
 
+        // The stretch after the loop start, a preload's length, read no further than the
+        // sample's last frame: what follows in the file is another channel or sample, which a
+        // voice whose loop jump lands away from the loop start would play. Beyond it, zeros.
         const bool loopStartPreload = settings.loadingMode == 4 && s.wholeInMemory == 0 && s.loopLength > 0;
+        const size_t loopCount = loopStartPreload ? std::min (count, static_cast<size_t> (frames - s.loopStart)) : 0;
         if (loopStartPreload)
         {
             buffers.loopStart1.resize (count);
-            if (! readChannel (f, first, s.loopStart, buffers.loopStart1.data(), count, fileSize, scrambled, key))
+            if (! readChannel (f, first, s.loopStart, buffers.loopStart1.data(), loopCount, fileSize, scrambled, key))
                 return false;
         }
 
@@ -119,7 +123,7 @@ namespace
             if (loopStartPreload)
             {
                 buffers.loopStart2.resize (count);
-                if (! readChannel (f, second, s.loopStart, buffers.loopStart2.data(), count, fileSize, scrambled, key))
+                if (! readChannel (f, second, s.loopStart, buffers.loopStart2.data(), loopCount, fileSize, scrambled, key))
                     return false;
             }
         }
@@ -177,9 +181,6 @@ namespace Nyx
         const size_t zoneBytes = target.zones.size() * zoneRecordBytes;
         if (zoneBytes > 0 && std::fread (target.zones.data(), 1, zoneBytes, f) != zoneBytes)
             return LoadResult::readError;
-        for (auto& zone : target.zones)
-            if (! ZoneIsUsable (zone))
-                zone.flags |= KeyZoneStruct::disabledFlag;
 
         std::vector<SingleSampleStruct> records (static_cast<size_t> (header.sampleCount), SingleSampleStruct {});
         const size_t sampleBytes = records.size() * sampleRecordBytes;

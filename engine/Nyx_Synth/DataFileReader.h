@@ -28,10 +28,9 @@ namespace Nyx
         readError
     };
 
-    // Reads a data file into target: the header, the key zones (a zone with keys or
-    // velocities outside 0..127 is kept in its place but marked disabled, so zone indices
-    // still refer to the same zones), the usable sample records (others are left out) and
-    // their preloads, descrambled. target is only meaningful when the result is loaded; the
-    // caller passes a staging set and keeps its current one on any other result.
+    // Reads a data file into target: the header, the key zones as stored, the usable sample
+    // records (others are left out) and their preloads, descrambled. target is only
+    // meaningful when the result is loaded; the caller passes a staging set and keeps its
+    // current one on any other result.
     LoadResult ReadDataFile (const std::string& path, const LoadSettings& settings, DataSet& target);
 }

@@ -46,12 +46,6 @@ namespace Nyx
              + sampleRecordBytes * static_cast<uint64_t> (h.sampleCount < 0 ? 0 : h.sampleCount);
     }
 
-    bool ZoneIsUsable (const KeyZoneStruct& z) noexcept
-    {
-        return isMidiValue (z.keyLow) && isMidiValue (z.keyHigh)
-            && isMidiValue (z.velocityLow) && isMidiValue (z.velocityHigh);
-    }
-
     bool SampleIsUsable (const SingleSampleStruct& s, uint64_t fileSize, int32_t loadingMode) noexcept
     {
         if (s.channels != 1 && s.channels != 2)
@@ -76,16 +70,18 @@ namespace Nyx
 
         if (s.loopLength > 0)
         {
-            // The jump goes back from loopEnd by loopLength; both ends and the frame the
-            // loop-start preload begins at must lie inside the sample.
+            // The loop-start preload begins at loopStart, so it must lie inside the sample.
             if (s.loopStart < 0 || s.loopStart >= s.frames)
                 return false;
-            if (s.loopEnd <= 0 || s.loopEnd > s.frames || s.loopLength > s.loopEnd)
+            // The jump goes back by loopLength from a position at or past loopEnd, so it never
+            // lands before frame 0. loopEnd itself may lie past the last frame: a voice ends
+            // there and never reaches such a loop end, and if one step carries it past, the
+            // jump lands at a frame it reads, or at or past the last one, where it ends.
+            if (s.loopLength > s.loopEnd)
                 return false;
         }
 
-        if (! isMidiValue (s.rootKey) || ! isMidiValue (s.keyLow) || ! isMidiValue (s.keyHigh)
-            || ! isMidiValue (s.velocityLow) || ! isMidiValue (s.velocityHigh))
+        if (! isMidiValue (s.rootKey))
             return false;
 
         if (s.roundRobinGroup < 0 || s.roundRobinGroup >= roundRobinGroupCount)

@@ -23,13 +23,15 @@ namespace Nyx
     // Byte position where the sample-record table ends.
     uint64_t TablesEnd (const HeaderStruct& header) noexcept;
 
-    // Key and velocity ranges within 0..127.
-    bool ZoneIsUsable (const KeyZoneStruct& zone) noexcept;
-
     // Channels 1 or 2, frames not negative, a sane sample rate, the sample's data inside a
-    // file of fileSize bytes, loop points inside the sample, keys and velocities within
-    // 0..127, a round-robin group within its position table. A data offset of 0 names an
-    // external WAVE file instead (checked by the loader against that file); only the
-    // in-memory loading modes read those, so in the streaming mode such a record is refused.
+    // file of fileSize bytes, a loop that never sends the read position before the sample's
+    // start, a root key within 0..127 (a pedal sample's voice is filed under it), a
+    // round-robin group within its position table. A data offset of 0 names an external WAVE
+    // file instead (checked by the loader against that file); only the in-memory loading
+    // modes read those, so in the streaming mode such a record is refused.
+    //
+    // Key and velocity ranges are only compared with a note and a velocity, never used as
+    // indices, so any values are kept: a range reaching past 0..127 still answers the notes
+    // inside it. The same holds for a zone's ranges, which is why zones need no check.
     bool SampleIsUsable (const SingleSampleStruct& sample, uint64_t fileSize, int32_t loadingMode) noexcept;
 }

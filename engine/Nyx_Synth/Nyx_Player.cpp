@@ -442,7 +442,10 @@ int32_t Nyx_Player::FindCallZone (int note, int velocity, int trigger) const noe
 
 void Nyx_Player::PlayVoice (int note, int velocity, int trigger) noexcept
 {
-    if (note > 127)
+    // The key a voice is filed under (the note, or a pedal sample's root key) indexes the
+    // per-key lists, and a record's key range may reach past 0..127: a note outside it
+    // plays nothing.
+    if (note > 127 || (note < 0 && trigger <= 1))
         return;
 
     // 1.

@@ -67,7 +67,7 @@ public:
 
     // Starts the sample records that answer note at velocity for a trigger (0 note-on,
     // 1 release, 2 pedal down, 3 pedal up; the pedal triggers use the built-in pedal zone and
-    // each record's root key).
+    // each record's root key). A note or release outside 0..127 plays nothing.
     void PlayVoice (int note, int velocity, int trigger) noexcept;
 
     // Silences every sound. loaded becomes whether sample records are held, so a rebuild

@@ -23,6 +23,16 @@ namespace
              | (static_cast<uint32_t> (p[2]) << 16) | (static_cast<uint32_t> (p[3]) << 24);
     }
 
+    constexpr uint16_t pcmTag = 1;
+    constexpr uint16_t floatTag = 3;
+    constexpr uint16_t extensibleTag = 0xFFFE;
+
+    // An extensible format block: the plain block, the extension's size (at least 22), the
+    // valid bits, the speaker positions and the sub-format. The sub-formats of the plain tags
+    // are GUIDs that start with the tag (a 32-bit value) and end with these 12 bytes.
+    constexpr size_t extensibleFormatBytes = 40;
+    constexpr uint8_t plainSubFormatTail[12] = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
+
     bool readAt (std::FILE* f, uint64_t offset, void* dest, size_t count) noexcept
     {
         if (offset > static_cast<uint64_t> (INT64_MAX) || fseeko (f, static_cast<off_t> (offset), SEEK_SET) != 0)
@@ -73,6 +83,19 @@ namespace
                 wave.sampleRate = u32 (format + 4);
                 wave.blockAlign = u16 (format + 12);
                 wave.bitsPerSample = u16 (format + 14);
+                wave.encoding = wave.formatTag;
+                if (wave.formatTag == extensibleTag)
+                {
+                    uint8_t extension[extensibleFormatBytes - sizeof (format)];
+                    if (length < extensibleFormatBytes || ! readAt (f, body + sizeof (format), extension, sizeof (extension)))
+                        return Nyx::WaveResult::truncated;
+                    // Samples are read by their container's size; fewer valid bits only
+                    // leave the lowest ones zero.
+                    const uint32_t subFormat = u32 (extension + 8);
+                    const bool plainFamily = u16 (extension) >= 22
+                                          && std::memcmp (extension + 12, plainSubFormatTail, sizeof (plainSubFormatTail)) == 0;
+                    wave.encoding = plainFamily && (subFormat == pcmTag || subFormat == floatTag) ? static_cast<uint16_t> (subFormat) : 0;
+                }
                 haveFormat = true;
             }
             else if (std::memcmp (chunk, "data", 4) == 0 && ! haveData)
@@ -93,8 +116,8 @@ namespace
         if (! haveData)
             return Nyx::WaveResult::noData;
 
-        const bool integer = wave.formatTag == 1 && (wave.bitsPerSample == 16 || wave.bitsPerSample == 24);
-        const bool floating = wave.formatTag == 3 && wave.bitsPerSample == 32;
+        const bool integer = wave.encoding == pcmTag && (wave.bitsPerSample == 16 || wave.bitsPerSample == 24);
+        const bool floating = wave.encoding == floatTag && wave.bitsPerSample == 32;
         if (! (integer || floating) || (wave.channels != 1 && wave.channels != 2)
             || wave.blockAlign != wave.channels * (wave.bitsPerSample / 8))
             return Nyx::WaveResult::unsupported;

@@ -19,7 +19,8 @@ namespace Nyx
         truncated,   // a chunk claims more bytes than the file holds, or fmt is too short
         noFormat,    // no "fmt " chunk
         noData,      // no "data" chunk
-        unsupported, // not 16- or 24-bit integer or 32-bit float, 1 or 2 channels, consistent block size
+        unsupported, // not 16- or 24-bit integer or 32-bit float (plain, or extensible with that
+                     // sub-format), 1 or 2 channels, consistent block size
         mismatch     // bits or channels differ from the sample record's
     };
 
@@ -27,6 +28,9 @@ namespace Nyx
     struct RiffWave
     {
         uint16_t formatTag = 0;
+        // How the samples are stored: the format tag, or for the extensible format (tag
+        // 0xFFFE) the tag its sub-format stands for; 0 for a sub-format of another family.
+        uint16_t encoding = 0;
         uint16_t channels = 0;
         uint32_t sampleRate = 0;
         uint16_t blockAlign = 0;

@@ -15,13 +15,6 @@ namespace
     // safely, each with buffers of the size its record promises.
     void expectConsistent (const Nyx::DataSet& set)
     {
-        for (const auto& z : set.zones)
-        {
-            const bool midi = z.keyLow >= 0 && z.keyLow <= 127 && z.keyHigh >= 0 && z.keyHigh <= 127
-                           && z.velocityLow >= 0 && z.velocityLow <= 127 && z.velocityHigh >= 0 && z.velocityHigh <= 127;
-            EXPECT_TRUE (midi || z.isDisabled());
-        }
-
         ASSERT_EQ (set.preloadBuffers.size(), set.samples.size());
         for (size_t i = 0; i < set.samples.size(); ++i)
         {
@@ -41,6 +34,10 @@ namespace
             }
             EXPECT_TRUE (s.roundRobinGroup >= 0 && s.roundRobinGroup < 4096);
             EXPECT_TRUE (s.rootKey >= 0 && s.rootKey <= 127);
+            // A loop jump never lands before the sample's first frame, and the loop-start
+            // preload begins inside the sample.
+            if (s.loopLength > 0)
+                EXPECT_TRUE (s.loopLength <= s.loopEnd && s.loopStart >= 0 && s.loopStart < s.frames);
         }
     }
 }

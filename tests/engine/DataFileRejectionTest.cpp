@@ -179,13 +179,8 @@ TEST_F (NyxRejection, UnusableSampleRecordsAreLeftOutAndTheRestLoads)
         { "channel 2 running past the end", stereoLooped, offsetof (S, dataOffset), putOffset (fileSize - 4 * 301) },
         { "negative loop start", stereoLooped, offsetof (S, loopStart), putInt (-1) },
         { "loop start at the end", stereoLooped, offsetof (S, loopStart), putInt (301) },
-        { "loop end beyond the sample", stereoLooped, offsetof (S, loopEnd), putInt (302) },
         { "loop end at 0", stereoLooped, offsetof (S, loopEnd), putInt (0) },
         { "loop longer than its end", stereoLooped, offsetof (S, loopLength), putInt (291) },
-        { "key low 128", monoStreamed, offsetof (S, keyLow), putInt (128) },
-        { "key high -1", monoStreamed, offsetof (S, keyHigh), putInt (-1) },
-        { "velocity low -1", monoStreamed, offsetof (S, velocityLow), putInt (-1) },
-        { "velocity high 128", monoStreamed, offsetof (S, velocityHigh), putInt (128) },
         { "root key 300", stereoLooped, offsetof (S, rootKey), putInt (300) },
         { "round-robin group 4096", stereoLooped, offsetof (S, roundRobinGroup), putInt (4096) },
         { "negative round-robin group", stereoLooped, offsetof (S, roundRobinGroup), putInt (-1) },
@@ -252,38 +247,4 @@ TEST_F (NyxRejection, ValuesAtTheLimitsAreAccepted)
     ASSERT_TRUE (player.loaded);
     EXPECT_EQ (player.data.samples.size(), smallSetSampleCount);
     EXPECT_EQ (player.data.preloadBuffers[monoStreamed].frameCount, 300);
-}
-
-TEST_F (NyxRejection, ZoneWithKeysOutsideTheMidiRangeStaysInPlaceDisabled)
-{
-    using Z = Nyx::KeyZoneStruct;
-    Put<int32_t> (bytes, ZoneRecordOffset (0) + offsetof (Z, keyLow), 128);
-    Put<int32_t> (bytes, ZoneRecordOffset (1) + offsetof (Z, velocityHigh), 127);
-    WriteBytes (badPath, bytes);
-
-    player.LoadDataFile (badPath);
-    ASSERT_TRUE (player.loaded);
-    ASSERT_EQ (player.data.zones.size(), 2u);
-    EXPECT_TRUE (player.data.zones[0].isDisabled());
-    EXPECT_FALSE (player.data.zones[1].isDisabled());
-    // Zone indices keep referring to the same zones.
-    EXPECT_EQ (player.data.zones[1].keyLow, 60);
-
-    struct ZoneCase { const char* name; size_t offset; int32_t value; };
-    const ZoneCase cases[] = {
-        { "key high -1", offsetof (Z, keyHigh), -1 },
-        { "velocity low -1", offsetof (Z, velocityLow), -1 },
-        { "velocity high 128", offsetof (Z, velocityHigh), 128 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        auto spoilt = ReadBytes (folder.file ("good.bin"));
-        Put<int32_t> (spoilt, ZoneRecordOffset (1) + c.offset, c.value);
-        WriteBytes (badPath, spoilt);
-        player.LoadDataFile (badPath);
-        ASSERT_TRUE (player.loaded);
-        EXPECT_FALSE (player.data.zones[0].isDisabled());
-        EXPECT_TRUE (player.data.zones[1].isDisabled());
-    }
 }

@@ -1,6 +1,6 @@
 // External WAVE files of sample records whose data offset is 0: reading 16-, 24- and 32-bit
-// files past chunks the reader does not know, and refusing files that lie or that it cannot
-// convert, both on their own and through a load.
+// files, plain or in the extensible format, past chunks the reader does not know, and refusing
+// files that lie or that it cannot convert, both on their own and through a load.
 #include "NyxDataFixture.h"
 #include "SampleVoiceFixture.h"
 #include "WaveFileFixture.h"
@@ -37,10 +37,12 @@ namespace
         return { list, sampler };
     }
 
-    std::vector<uint8_t> WaveFile (uint16_t channels, uint16_t bits, const std::vector<float>& signal)
+    // A plain file, or one in the extensible format with the same sub-format.
+    std::vector<uint8_t> WaveFile (uint16_t channels, uint16_t bits, const std::vector<float>& signal, bool extensible = false)
     {
         auto chunks = ForeignChunks();
-        chunks.insert (chunks.begin() + 1, Format (bits == 32 ? 3 : 1, channels, bits));
+        const uint16_t tag = bits == 32 ? 3 : 1;
+        chunks.insert (chunks.begin() + 1, extensible ? ExtensibleFormat (tag, channels, bits, bits) : Format (tag, channels, bits));
         chunks.push_back (Data (signal, bits));
         return Riff (chunks);
     }
@@ -50,30 +52,31 @@ TEST (RiffWave, SixteenTwentyFourAndThirtyTwoBitFilesReadPastForeignChunks)
 {
     nyxtest::TempFolder folder;
     constexpr int frames = 300;
-    for (const uint16_t bits : { uint16_t (16), uint16_t (24), uint16_t (32) })
-        for (const uint16_t channels : { uint16_t (1), uint16_t (2) })
-        {
-            SCOPED_TRACE (testing::Message() << bits << " bits, " << channels << " channel(s)");
-            const auto signal = Signal (frames, channels);
-            const std::string path = folder.file ("take.wav");
-            Write (path, WaveFile (channels, bits, signal));
-            const auto record = RecordFor (channels, bits, frames, path);
-
-            Nyx::RiffWave wave;
-            ASSERT_EQ (Nyx::ReadRiffWave (path, record, wave), Nyx::WaveResult::read);
-            EXPECT_EQ (wave.frames(), frames);
-
-            // Frames 120 .. 299 into buffers that already hold something before them.
-            std::vector<float> left (frames + 1, -5.0f), right (frames + 1, -5.0f);
-            ASSERT_EQ (Nyx::ReadWaveFrames (record, 120, frames - 120, left.data(), right.data()), Nyx::WaveResult::read);
-            for (int i = 0; i <= frames; ++i)
+    for (const bool extensible : { false, true })
+        for (const uint16_t bits : { uint16_t (16), uint16_t (24), uint16_t (32) })
+            for (const uint16_t channels : { uint16_t (1), uint16_t (2) })
             {
-                const bool read = i >= 120 && i < frames;
-                const auto s = static_cast<size_t> (i * channels);
-                ASSERT_EQ (left[static_cast<size_t> (i)], read ? Stored (signal[s], bits) : -5.0f) << i;
-                ASSERT_EQ (right[static_cast<size_t> (i)], read && channels == 2 ? Stored (signal[s + 1], bits) : -5.0f) << i;
+                SCOPED_TRACE (testing::Message() << bits << " bits, " << channels << " channel(s)" << (extensible ? ", extensible" : ""));
+                const auto signal = Signal (frames, channels);
+                const std::string path = folder.file ("take.wav");
+                Write (path, WaveFile (channels, bits, signal, extensible));
+                const auto record = RecordFor (channels, bits, frames, path);
+
+                Nyx::RiffWave wave;
+                ASSERT_EQ (Nyx::ReadRiffWave (path, record, wave), Nyx::WaveResult::read);
+                EXPECT_EQ (wave.frames(), frames);
+
+                // Frames 120 .. 299 into buffers that already hold something before them.
+                std::vector<float> left (frames + 1, -5.0f), right (frames + 1, -5.0f);
+                ASSERT_EQ (Nyx::ReadWaveFrames (record, 120, frames - 120, left.data(), right.data()), Nyx::WaveResult::read);
+                for (int i = 0; i <= frames; ++i)
+                {
+                    const bool read = i >= 120 && i < frames;
+                    const auto s = static_cast<size_t> (i * channels);
+                    ASSERT_EQ (left[static_cast<size_t> (i)], read ? Stored (signal[s], bits) : -5.0f) << i;
+                    ASSERT_EQ (right[static_cast<size_t> (i)], read && channels == 2 ? Stored (signal[s + 1], bits) : -5.0f) << i;
+                }
             }
-        }
 }
 
 TEST (RiffWave, FilesThatLieOrCannotBeConvertedAreRefused)
@@ -94,6 +97,8 @@ TEST (RiffWave, FilesThatLieOrCannotBeConvertedAreRefused)
     longData.declaredSize = 4000;
     Chunk lyingList { "LIST", std::vector<uint8_t> (10, 0), 1 << 30 };
     Chunk shortFormat { "fmt ", std::vector<uint8_t> (14, 0) };
+    Chunk shortExtensible = Format (0xFFFE, 1, 16); // the plain block without its extension
+    shortExtensible.body.resize (38, 0);
     std::vector<uint8_t> cut = good;
     cut.resize (cut.size() - 50);
     std::vector<uint8_t> notRiff = good;
@@ -120,6 +125,13 @@ TEST (RiffWave, FilesThatLieOrCannotBeConvertedAreRefused)
         { "16-bit floats", Riff ({ Format (3, 1, 16), Data (signal, 16) }), 1, 16, R::unsupported },
         { "three channels", Riff ({ Format (1, 3, 16), Data (signal, 16) }), 1, 16, R::unsupported },
         { "a block size that does not fit the format", Riff ({ Format (1, 1, 16, 1000, 4), Data (signal, 16) }), 1, 16, R::unsupported },
+        { "extensible, its extension cut short", Riff ({ shortExtensible, Data (signal, 16) }), 1, 16, R::truncated },
+        { "extensible, an extension too small for a sub-format", Riff ({ ExtensibleFormat (1, 1, 16, 16, 0), Data (signal, 16) }), 1, 16, R::unsupported },
+        { "extensible, a sub-format of another family", Riff ({ ExtensibleFormat (1, 1, 16, 16, 22, false), Data (signal, 16) }), 1, 16, R::unsupported },
+        { "extensible, a compressed sub-format", Riff ({ ExtensibleFormat (2, 1, 16, 16), Data (signal, 16) }), 1, 16, R::unsupported },
+        { "extensible, 32-bit integers", Riff ({ ExtensibleFormat (1, 1, 32, 32), Data (signal, 32) }), 1, 32, R::unsupported },
+        { "extensible, 24-bit floats", Riff ({ ExtensibleFormat (3, 1, 24, 24), Data (signal, 24) }), 1, 24, R::unsupported },
+        { "extensible, 20 valid bits in 24", Riff ({ ExtensibleFormat (1, 1, 24, 20), Data (signal, 24) }), 1, 24, R::read },
         { "a record of other bits", good, 1, 24, R::mismatch },
         { "a record of other channels", good, 2, 16, R::mismatch },
         { "a good file", good, 1, 16, R::read },

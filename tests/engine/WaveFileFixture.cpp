@@ -39,6 +39,21 @@ namespace wavetest
         return c;
     }
 
+    Chunk ExtensibleFormat (uint16_t subFormat, uint16_t channels, uint16_t bits, uint16_t validBits,
+                            uint16_t extensionSize, bool plainFamily)
+    {
+        Chunk c = Format (0xFFFE, channels, bits);
+        put16 (c.body, extensionSize);
+        put16 (c.body, validBits);
+        put32 (c.body, channels == 2 ? 3u : 4u); // front left and right, or front centre
+        put32 (c.body, subFormat);
+        const uint8_t tail[12] = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
+        c.body.insert (c.body.end(), tail, tail + sizeof (tail));
+        if (! plainFamily)
+            c.body.back() ^= 0xFF;
+        return c;
+    }
+
     Chunk Data (const std::vector<float>& interleaved, uint16_t bits)
     {
         Chunk c { "data", {} };

@@ -21,6 +21,11 @@ namespace wavetest
     Chunk Format (uint16_t tag, uint16_t channels, uint16_t bits, uint32_t rate = 1000);
     Chunk Format (uint16_t tag, uint16_t channels, uint16_t bits, uint32_t rate, uint16_t blockAlign);
 
+    // The 40-byte extensible format block (tag 0xFFFE) whose sub-format is subFormat (1 PCM,
+    // 3 float) in the plain tags' GUID family, or in another family when plainFamily is false.
+    Chunk ExtensibleFormat (uint16_t subFormat, uint16_t channels, uint16_t bits, uint16_t validBits,
+                            uint16_t extensionSize = 22, bool plainFamily = true);
+
     // Sample data: frames x channels values in -1..1, interleaved, at bits (16 and 24 as
     // integers, 32 as floats).
     Chunk Data (const std::vector<float>& interleaved, uint16_t bits);

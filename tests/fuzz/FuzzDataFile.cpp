@@ -33,6 +33,11 @@ namespace
             FUZZ_CHECK (s.channels == 1 || s.channels == 2);
             FUZZ_CHECK (b.frameCount >= 0 && b.frameCount <= s.frames);
             FUZZ_CHECK ((s.wholeInMemory != 0) == (b.frameCount == s.frames));
+            // A pedal sample's voice is filed under its root key.
+            FUZZ_CHECK (s.rootKey >= 0 && s.rootKey <= 127);
+            // A loop jump never lands before the first frame; the loop-start preload begins
+            // inside the sample. (The loop end may lie past the last frame.)
+            FUZZ_CHECK (s.loopLength <= 0 || (s.loopLength <= s.loopEnd && s.loopStart >= 0 && s.loopStart < s.frames));
 
             // Interpolation reads one frame past the preload.
             const size_t needed = static_cast<size_t> (b.frameCount) + 1;

@@ -32,9 +32,9 @@ def header(samples, zones, scrambled=1):
     return h
 
 
-def zone(key_low=0, key_high=127, flags=0):
+def zone(key_low=0, key_high=127, flags=0, velocities=(0, 127)):
     z = bytearray(ZONE)
-    struct.pack_into("<iiiiii", z, 64, key_low, key_high, 0, 0, 127, 0)
+    struct.pack_into("<iiiiii", z, 64, key_low, key_high, 0, velocities[0], velocities[1], 0)
     struct.pack_into("<fffff", z, 88, 0.001, 0.0, 0.5, 1.0, 0.3)  # amp envelope
     struct.pack_into("<ff", z, 108, 0.8, 0.5)
     struct.pack_into("<i", z, 116, 3)
@@ -45,13 +45,13 @@ def zone(key_low=0, key_high=127, flags=0):
 
 
 def sample(offset, channels, frames, rate=1000.0, loop=(0, 0, 0), trigger=0, zone_index=0,
-           round_robin=0, keys=(0, 127)):
+           round_robin=0, keys=(0, 127), velocities=(0, 127)):
     s = bytearray(SAMPLE)
     s[0:8] = b"cymbal\0\0"
     struct.pack_into("<Q", s, 264, offset)
     struct.pack_into("<fiii", s, 288, rate, 32, channels, frames)
     struct.pack_into("<iii", s, 304, *loop)
-    struct.pack_into("<iiiii", s, 316, 60, keys[0], keys[1], 0, 127)
+    struct.pack_into("<iiiii", s, 316, 60, keys[0], keys[1], velocities[0], velocities[1])
     struct.pack_into("<iiii", s, 336, trigger, 0, zone_index, round_robin)
     struct.pack_into("<fff", s, 352, 0.0, -1.5, 0.5)
     return s
@@ -88,10 +88,14 @@ def datafile_seeds():
         [dict(channels=2, frames=60, trigger=1, zone_index=1),
          dict(channels=2, frames=40, rate=44100.0, round_robin=3, keys=(64, 127))],
         scrambled=0)
-    # A disabled zone, a zone outside the key range and a record whose data lies past the end.
+    # A disabled zone, a zone reaching past the key range and a record whose data lies past the end.
     bad = data_file([zone(flags=1), zone(0, 200)], [dict(channels=1, frames=30)])
     struct.pack_into("<Q", bad, HEADER + 2 * ZONE + 264, 1 << 40)
     yield "unusable-records", bad
+    # Ranges reaching past 0..127, and a streamed loop whose end lies past the last frame.
+    yield "wide-ranges-late-loop-end", data_file(
+        [zone(-1, 200, velocities=(-5, 255))],
+        [dict(channels=2, frames=250, loop=(150, 260, 110), keys=(-3, 128), velocities=(1, 300))])
 
 
 # ---- program bank ----------------------------------------------------------------------------
