@@ -28,7 +28,11 @@ namespace
         errno = ENOSPC;
         return -1;
     }
+}
 
+// Named, so that these helpers meet no namesake when the tests are compiled in batches.
+namespace options_durability_test
+{
     bool waitForFile (const juce::File& file)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
@@ -144,6 +148,7 @@ TEST_F (OptionsDurabilityTest, AnOptionsFileThatCannotBeReadIsLeftAlone)
 // read at its start for everything it did not change itself.
 TEST (OptionsHelper, DISABLED_SetsItsOptionWhileAnotherInstanceRuns)
 {
+    using options_durability_test::waitForFile;
     const char* home = helperprocess::Variable ("TAMBER_HELPER_HOME");
     const char* name = helperprocess::Variable ("TAMBER_HELPER_NAME");
     const char* key = helperprocess::Variable ("TAMBER_HELPER_KEY");
@@ -174,6 +179,7 @@ TEST (OptionsHelper, DISABLED_SetsItsOptionWhileAnotherInstanceRuns)
 
 TEST_F (OptionsDurabilityTest, InstancesSideBySideKeepEachOthersOptions)
 {
+    using namespace options_durability_test;
     {
         TamberAudioProcessor earlier;
         earlier.SetGlobalOption ("AlwaysShowPads", "1");
