@@ -6,6 +6,7 @@
 
 #include "OutsideXml.h"
 #include "SafeFileWriter.h"
+#include "SafePropertiesFile.h"
 #include "support/HelperProcess.h"
 
 #include <cerrno>
@@ -229,4 +230,29 @@ TEST_F (OptionsDurabilityTest, InstancesSideBySideKeepEachOthersOptions)
     TamberAudioProcessor next;
     EXPECT_EQ (next.midiChannel.load(), 200);
     EXPECT_EQ (next.octaveShift.load(), 12);
+}
+
+// The merge itself, two instances of one file: a value one instance removes stays removed, and
+// the other's write neither brings it back nor drops what it did not change.
+TEST_F (OptionsDurabilityTest, AMergedWriteChangesOnlyWhatThisInstanceChanged)
+{
+    using Sharing = SafePropertiesFile::Sharing;
+    const juce::File file (home + "/shared.globals");
+    SafePropertiesFile first (file, 3000, Sharing::withOtherInstances), second (file, 3000, Sharing::withOtherInstances);
+
+    first.setValue ("Kept", "1");
+    first.setValue ("Removed", "1");
+    ASSERT_TRUE (first.save());
+    second.reload();
+
+    first.removeValue ("Removed");
+    first.setValue ("Kept", "2");
+    ASSERT_TRUE (first.save());
+    second.setValue ("Added", "3");
+    ASSERT_TRUE (second.save());
+
+    const auto stored = options_durability_test::storedOptions (file);
+    EXPECT_EQ (stored.getAllKeys().joinIntoString (","), "Kept,Added");
+    EXPECT_EQ (stored["Kept"], "2");
+    EXPECT_EQ (second.getValue ("Kept"), "1") << "an instance keeps what it read until it reads again";
 }
