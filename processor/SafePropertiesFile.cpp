@@ -155,6 +155,7 @@ bool SafePropertiesFile::save()
         if (status == Tamber::XmlFileStatus::cannotRead)
             return false;
 
+        // A file that is missing or holds no options gets every value this instance holds.
         if (status == Tamber::XmlFileStatus::parsed)
             toWrite = withChangesSinceLastWrite (stored, own);
     }
