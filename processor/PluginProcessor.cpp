@@ -3,6 +3,8 @@
 #include "CrashHandler.h"
 #include "PublishedDataFile.h"
 
+#include <cstdlib>
+
 juce::AudioProcessor::BusesProperties TamberAudioProcessor::makeBuses()
 {
     BusesProperties buses;
@@ -22,9 +24,9 @@ TamberAudioProcessor::TamberAudioProcessor (Nyx_Player::StreamingThread streamin
         Tamber::InstallCrashHandler();
     }
 
-    dataFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-                 + "/Corvane/Tamber/";
-    dataFilePath = dataFolder + "Cymbals.bin";
+    dataFolder = UserDataFolder();
+    if (dataFolder.isNotEmpty())
+        dataFilePath = dataFolder + "Cymbals.bin";
 
     OpenGlobalOptions();
 
@@ -47,7 +49,8 @@ TamberAudioProcessor::TamberAudioProcessor (Nyx_Player::StreamingThread streamin
     ResetDSP (44100.0f);
 
     programManager = std::make_unique<ZelProgramManager> (dataFolder, juce::String ("Tamber").replaceCharacter (' ', '-'),
-                                                          getParameters(), dataFolder + "Tamber.programs", -1);
+                                                          getParameters(),
+                                                          dataFolder.isNotEmpty() ? dataFolder + "Tamber.programs" : juce::String(), -1);
     if (! programManager->LoadProgramBankFromFile())
         programManager->ReloadFactoryBank();
     programManager->RecallProgramAtIndex (0);
@@ -60,6 +63,18 @@ TamberAudioProcessor::~TamberAudioProcessor()
 
     if (globalOptions != nullptr)
         globalOptions->saveIfNeeded();
+}
+
+juce::String TamberAudioProcessor::UserDataFolder()
+{
+    // The folder belongs to the user HOME names. Without an absolute HOME there is none: the
+    // framework would take the account's home from the user database (or a path relative to
+    // wherever the process runs), which whoever started it without HOME did not choose.
+    const auto* home = std::getenv ("HOME");
+    if (home == nullptr || home[0] != '/')
+        return {};
+
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() + "/Corvane/Tamber/";
 }
 
 juce::RangedAudioParameter* TamberAudioProcessor::parameter (int index) const

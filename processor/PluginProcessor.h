@@ -160,6 +160,9 @@ public:
     std::unique_ptr<Nyx_Player> sampler;
     std::unique_ptr<CMasterChain> masterChain;
 
+    // The per-user data folder, ending in "/"; empty when the user has none (no HOME), and then
+    // `dataFilePath` is empty too, the options and programs live in memory only and nothing is
+    // written.
     juce::String dataFolder;
     std::unique_ptr<SafePropertiesFile> globalOptions;
 
@@ -205,6 +208,7 @@ private:
 
     static ParameterEffect effectFor (const juce::String& id);
 
+    static juce::String UserDataFolder();
     void OpenGlobalOptions();
     void ApplyStoredGlobalOptions();
     void ReleaseEngineResources();

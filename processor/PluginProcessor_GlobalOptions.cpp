@@ -24,14 +24,22 @@ namespace
 void TamberAudioProcessor::OpenGlobalOptions()
 {
     // The framework's XML properties format, in DataFolder as "Tamber" + ".globals", case-
-    // sensitive keys, written 3000 ms after the last change. The data folder is made here for
-    // the program bank too.
+    // sensitive keys, written 3000 ms after the last change. Every instance of the instrument
+    // keeps its options there, so a write merges this instance's changes into the file. The
+    // data folder is made here for the program bank too. Without a data folder the options
+    // live in memory only.
+    if (dataFolder.isEmpty())
+    {
+        globalOptions = std::make_unique<SafePropertiesFile> (juce::File(), 3000);
+        return;
+    }
+
     const juce::File folder (dataFolder);
     folder.createDirectory();
     const auto file = folder.getChildFile ("Tamber.globals");
     Tamber::RemoveStaleTemporaryFiles (folder, file.getFileName());
 
-    globalOptions = std::make_unique<SafePropertiesFile> (file, 3000);
+    globalOptions = std::make_unique<SafePropertiesFile> (file, 3000, SafePropertiesFile::Sharing::withOtherInstances);
 
     // Written at start only when the file does not hold what the options are now: missing, or
     // read and found to be no options file. A file that exists but cannot be read is left as

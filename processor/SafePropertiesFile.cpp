@@ -63,8 +63,8 @@ namespace
     }
 }
 
-SafePropertiesFile::SafePropertiesFile (const juce::File& f, int millisecondsBeforeSaving)
-    : juce::PropertySet (false), file (f), delayMs (millisecondsBeforeSaving)
+SafePropertiesFile::SafePropertiesFile (const juce::File& f, int millisecondsBeforeSaving, Sharing howShared)
+    : juce::PropertySet (false), file (f), delayMs (millisecondsBeforeSaving), sharing (howShared)
 {
 }
 
@@ -76,50 +76,54 @@ SafePropertiesFile::~SafePropertiesFile()
 
 Tamber::XmlFileStatus SafePropertiesFile::reload()
 {
-    // This program writes the file as UTF-8; bytes that are not (a byte-order mark aside) make
-    // a file that cannot be parsed, as do the framework's binary forms.
-    Tamber::XmlFileRead read;
-    bool missing = false;
-    if (! Tamber::ReadWholeFile (file, read.bytes, read.error, missing))
-    {
-        read.status = missing ? Tamber::XmlFileStatus::missing : Tamber::XmlFileStatus::cannotRead;
-    }
-    else
-    {
-        const auto* text = static_cast<const char*> (read.bytes.getData());
-        size_t size = read.bytes.getSize();
-        if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-        {
-            text += 3;
-            size -= 3;
-        }
-
-        read.document = Tamber::ParseUtf8Xml (text, size);
-        read.status = read.document != nullptr && isPropertiesDocument (*read.document) ? Tamber::XmlFileStatus::parsed
-                                                                                       : Tamber::XmlFileStatus::notXml;
-    }
+    juce::StringPairArray stored (false);
+    const auto status = readValues (stored);
 
     const juce::ScopedLock lock (getLock());
-    auto& values = getAllProperties();
-    values.clear();
+    getAllProperties() = stored;
+    lastWritten = stored;
+    needsWriting = false;
+    return status;
+}
 
-    if (read.status == Tamber::XmlFileStatus::parsed)
+Tamber::XmlFileStatus SafePropertiesFile::readValues (juce::StringPairArray& values) const
+{
+    // Without a file (no folder to keep it in) there is nothing to read.
+    if (file == juce::File())
+        return Tamber::XmlFileStatus::missing;
+
+    // This program writes the file as UTF-8; bytes that are not (a byte-order mark aside) make
+    // a file that cannot be parsed, as do the framework's binary forms.
+    juce::MemoryBlock bytes;
+    juce::String error;
+    bool missing = false;
+    if (! Tamber::ReadWholeFile (file, bytes, error, missing))
+        return missing ? Tamber::XmlFileStatus::missing : Tamber::XmlFileStatus::cannotRead;
+
+    const auto* text = static_cast<const char*> (bytes.getData());
+    size_t size = bytes.getSize();
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
     {
-        for (auto* e : read.document->getChildWithTagNameIterator (valueTag))
-        {
-            const auto name = e->getStringAttribute ("name");
-            if (name.isEmpty())
-                continue;
-
-            // A value stored as an element (XML text) comes back as that text on one line.
-            values.set (name, e->getFirstChildElement() != nullptr
-                                  ? oneLine (*e->getFirstChildElement())
-                                  : e->getStringAttribute ("val"));
-        }
+        text += 3;
+        size -= 3;
     }
 
-    needsWriting = false;
-    return read.status;
+    const auto document = Tamber::ParseUtf8Xml (text, size);
+    if (document == nullptr || ! isPropertiesDocument (*document))
+        return Tamber::XmlFileStatus::notXml;
+
+    for (auto* e : document->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = e->getStringAttribute ("name");
+        if (name.isEmpty())
+            continue;
+
+        // A value stored as an element (XML text) comes back as that text on one line.
+        values.set (name, e->getFirstChildElement() != nullptr ? oneLine (*e->getFirstChildElement())
+                                                                : e->getStringAttribute ("val"));
+    }
+
+    return Tamber::XmlFileStatus::parsed;
 }
 
 bool SafePropertiesFile::save()
@@ -127,8 +131,64 @@ bool SafePropertiesFile::save()
     const juce::ScopedLock lock (getLock());
     stopTimer();
 
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    const auto& own = getAllProperties();
+    juce::StringPairArray toWrite (own);
+
+    std::unique_ptr<FileLock> fileLock;
+    if (sharing == Sharing::withOtherInstances)
+    {
+        // From the read to the write no other instance may change the file; what it holds now
+        // takes the place of what this instance read, except for the values changed here.
+        juce::String error;
+        fileLock = FileLock::Acquire (lockFile(), FileLock::defaultTimeoutMs, error);
+        if (fileLock == nullptr)
+            return false;
+
+        juce::StringPairArray stored (false);
+        const auto status = readValues (stored);
+
+        // A file that is there but cannot be read may hold another instance's values: it is
+        // left as it is, and the change stays pending.
+        if (status == Tamber::XmlFileStatus::cannotRead)
+            return false;
+
+        // A file that is missing or holds no options gets every value this instance holds.
+        if (status == Tamber::XmlFileStatus::parsed)
+            toWrite = withChangesSinceLastWrite (stored, own);
+    }
+
+    if (! Tamber::WriteFileSafely (file, documentFor (toWrite).toString()))
+        return false;
+
+    lastWritten = own;
+    needsWriting = false;
+    return true;
+}
+
+juce::StringPairArray SafePropertiesFile::withChangesSinceLastWrite (juce::StringPairArray stored,
+                                                                   const juce::StringPairArray& own) const
+{
+    auto changed = [&] (const juce::String& key) {
+        return own.containsKey (key) != lastWritten.containsKey (key) || own[key] != lastWritten[key];
+    };
+
+    for (const auto& key : own.getAllKeys())
+        if (changed (key))
+            stored.set (key, own[key]);
+
+    for (const auto& key : lastWritten.getAllKeys())
+        if (! own.containsKey (key))
+            stored.remove (juce::StringRef (key));
+
+    return stored;
+}
+
+juce::XmlElement SafePropertiesFile::documentFor (const juce::StringPairArray& values)
+{
     juce::XmlElement document (rootTag);
-    const auto& values = getAllProperties();
 
     for (int i = 0; i < values.size(); ++i)
     {
@@ -145,14 +205,12 @@ bool SafePropertiesFile::save()
             e->setAttribute ("val", text);
     }
 
-    if (! file.getParentDirectory().createDirectory())
-        return false;
+    return document;
+}
 
-    if (! Tamber::WriteFileSafely (file, document.toString()))
-        return false;
-
-    needsWriting = false;
-    return true;
+juce::File SafePropertiesFile::lockFile() const
+{
+    return file.getSiblingFile (file.getFileName() + ".lock");
 }
 
 bool SafePropertiesFile::saveIfNeeded()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileLock.h"
 #include "OutsideXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -15,12 +16,25 @@
 // the safe file writer, so a full disk or a crash never leaves a cut-off file in its place.
 // The file is written only when a value changed (or when it is missing or holds no properties
 // file at all, so that the next start reads what this one uses).
+//
+// A file that other instances write too (the options, which every instance of the instrument
+// keeps) is written under a lock beside it: the write reads the file again and changes only the
+// values this instance changed since it last read or wrote it, so another instance's changes
+// survive. The values an instance holds stay those it read and set itself; it does not take up
+// another instance's changes until it reads the file again.
 class SafePropertiesFile : public juce::PropertySet,
                           private juce::Timer
 {
 public:
-    // Starts empty: reload() reads the file.
-    SafePropertiesFile (const juce::File& file, int millisecondsBeforeSaving);
+    enum class Sharing
+    {
+        notShared,          // only this instance writes the file: a write replaces it whole
+        withOtherInstances  // a write merges this instance's changes into the file, under its lock
+    };
+
+    // Starts empty: reload() reads the file. Without a file (juce::File()) the values live in
+    // memory only, and nothing is ever read or written.
+    SafePropertiesFile (const juce::File& file, int millisecondsBeforeSaving, Sharing sharing = Sharing::notShared);
     ~SafePropertiesFile() override;
 
     const juce::File& getFile() const noexcept { return file; }
@@ -29,7 +43,9 @@ public:
     // read or holds no properties file that can be parsed safely. Returns what the read found.
     Tamber::XmlFileStatus reload();
 
-    // Writes every value. False when the file is unchanged (the change stays pending).
+    // Writes the values (the changed ones only, over what the file holds now, when the file is
+    // shared). False when the file is unchanged (the change stays pending): it cannot be
+    // written, or, when shared, cannot be locked or is there but cannot be read.
     bool save();
 
     // Writes when a change is pending; true when nothing is pending afterwards.
@@ -44,9 +60,23 @@ protected:
 private:
     void timerCallback() override;
 
+    // Reads the file's values into `values`; what the read found.
+    Tamber::XmlFileStatus readValues (juce::StringPairArray& values) const;
+
+    // `stored` with every value of `own` that this instance changed since its last read or
+    // write applied (a value it removed is removed).
+    juce::StringPairArray withChangesSinceLastWrite (juce::StringPairArray stored, const juce::StringPairArray& own) const;
+
+    static juce::XmlElement documentFor (const juce::StringPairArray& values);
+    juce::File lockFile() const;
+
     const juce::File file;
     const int delayMs;
+    const Sharing sharing;
     bool needsWriting = false;
+
+    // The values as this instance last read or wrote them.
+    juce::StringPairArray lastWritten { false };
 
     JUCE_DECLARE_NON_COPYABLE (SafePropertiesFile)
 };

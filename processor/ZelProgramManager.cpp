@@ -100,13 +100,22 @@ ZelProgramManager::ZelProgramManager (const juce::String& dataFolder,
       CurrentProgramIndex (currentProgramIndex)
 {
     // What writes cut off by a crash or a kill left beside the bank.
-    const juce::File bankFile (BankFilePath);
-    Tamber::RemoveStaleTemporaryFiles (bankFile.getParentDirectory(), bankFile.getFileName());
+    if (HasBankFile())
+    {
+        const juce::File bankFile (BankFilePath);
+        Tamber::RemoveStaleTemporaryFiles (bankFile.getParentDirectory(), bankFile.getFileName());
+    }
 }
 
 bool ZelProgramManager::LoadProgramBankFromFile()
 {
     Programs.clear();
+
+    if (! HasBankFile())
+    {
+        UseFactoryProgramsInMemory ("there is no data folder to keep the program bank in");
+        return false;
+    }
 
     const auto read = Tamber::ReadXmlFile (juce::File (BankFilePath));
 
@@ -126,7 +135,12 @@ bool ZelProgramManager::LoadProgramBankFromFile()
         // backup, so a damaged bank would be gone after one start: keep it under its own name.
         KeepUnreadableBankFile (read.bytes);
         ProgramCount = 0;
-        SaveProgram (defaultProgramName);
+
+        // Where nothing can be written (the data folder cannot be made or written, the disk is
+        // full) the instrument still plays: the factory programs, from memory.
+        if (SaveProgram (defaultProgramName) < 0)
+            UseFactoryProgramsInMemory ("the program bank cannot be written in " + juce::File (BankFilePath).getParentDirectory().getFullPathName());
+
         return false;
     }
 
@@ -412,10 +426,13 @@ bool ZelProgramManager::WriteBankFile (const juce::XmlElement& bank) const
     return Tamber::WriteFileSafely (juce::File (BankFilePath), bank.toString());
 }
 
-std::unique_ptr<BankFileLock> ZelProgramManager::LockBankFile() const
+std::unique_ptr<FileLock> ZelProgramManager::LockBankFile() const
 {
+    if (! HasBankFile())
+        return nullptr;
+
     juce::String error;
-    return BankFileLock::Acquire (juce::File (BankFilePath + ".lock"), BankFileLock::defaultTimeoutMs, error);
+    return FileLock::Acquire (juce::File (BankFilePath + ".lock"), FileLock::defaultTimeoutMs, error);
 }
 
 bool ZelProgramManager::WriteBackup (const juce::MemoryBlock& bankBytes) const
@@ -435,14 +452,21 @@ juce::String ZelProgramManager::UnreadableCopyPrefix() const
 
 std::unique_ptr<juce::XmlElement> ZelProgramManager::ParseBankFile()
 {
+    if (! HasBankFile())
+        return parseFactoryBank();
+
     auto read = Tamber::ReadXmlFile (juce::File (BankFilePath));
 
-    // While the user's file cannot be read the instrument plays the factory programs.
+    // While the user's file cannot be read the instrument plays the factory programs, and so
+    // it does while they are in memory because no bank could be written.
     if (read.status == Tamber::XmlFileStatus::cannotRead)
     {
         BankReadError = read.error;
         return parseFactoryBank();
     }
+
+    if (read.document == nullptr && IsBankUnreadable())
+        return parseFactoryBank();
 
     return std::move (read.document);
 }

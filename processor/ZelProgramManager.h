@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "BankFileLock.h"
+#include "FileLock.h"
 #include "TamberParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -40,7 +40,9 @@ public:
     };
 
     // `processorParameters` are the processor's parameters in parameter-index order (not owned);
-    // parameter i stores and recalls under the ID of row i of Tamber::Parameters.
+    // parameter i stores and recalls under the ID of row i of Tamber::Parameters. An empty
+    // `bankFilePath` means there is no data folder: the programs are the factory programs in
+    // memory, nothing is read or written, and every operation that would write fails.
     ZelProgramManager (const juce::String& dataFolder,
                        const juce::String& bankName,
                        const juce::Array<juce::AudioProcessorParameter*>& processorParameters,
@@ -52,7 +54,8 @@ public:
     // holding "DEFAULT PROGRAM" is saved and false is returned. A bank file that exists but
     // cannot be read (no permission, an input/output error) is never written over: the list
     // becomes the factory programs, held in memory only, BankReadError says why, and false is
-    // returned.
+    // returned. So it does when that bank cannot be saved (the folder cannot be made or
+    // written), and when there is no bank file at all.
     bool LoadProgramBankFromFile();
 
     // Stores the current parameter values under `name` (a new program, or the first one of that
@@ -103,11 +106,13 @@ public:
     // Every read-modify-write of the bank file holds this lock from its read to its write, so
     // that two instances never lose each other's programs. nullptr when it cannot be had; the
     // operation then writes nothing.
-    std::unique_ptr<BankFileLock> LockBankFile() const;
+    std::unique_ptr<FileLock> LockBankFile() const;
 
-    // True while the bank file exists but cannot be read: the programs are the factory bank,
-    // in memory, and nothing is written over the user's file.
+    // True while the bank file cannot be read, or no bank could be written: the programs are
+    // the factory bank, in memory, and nothing is written over the user's file.
     bool IsBankUnreadable() const { return BankReadError.isNotEmpty(); }
+
+    bool HasBankFile() const { return BankFilePath.isNotEmpty(); }
 
     juce::File GetBackupFile() const;
 

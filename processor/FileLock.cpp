@@ -1,4 +1,4 @@
-#include "BankFileLock.h"
+#include "FileLock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-BankFileLock::~BankFileLock()
+FileLock::~FileLock()
 {
     if (fd >= 0)
     {
@@ -42,7 +42,7 @@ namespace
     }
 }
 
-std::unique_ptr<BankFileLock> BankFileLock::Acquire (const juce::File& lockFile, int timeoutMs, juce::String& error)
+std::unique_ptr<FileLock> FileLock::Acquire (const juce::File& lockFile, int timeoutMs, juce::String& error)
 {
     const auto path = lockFile.getFullPathName();
     const int fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -70,7 +70,7 @@ std::unique_ptr<BankFileLock> BankFileLock::Acquire (const juce::File& lockFile,
     }
 
     if (locked)
-        return std::unique_ptr<BankFileLock> (new BankFileLock (fd));
+        return std::unique_ptr<FileLock> (new FileLock (fd));
 
     error = code == EWOULDBLOCK ? "another instance keeps " + path + " locked"
                                 : "cannot lock " + path + ": " + juce::String (std::strerror (code));
