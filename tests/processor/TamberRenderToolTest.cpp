@@ -341,3 +341,25 @@ TEST_F (TamberRenderTool, AnSmpteDivisionTimesNotesInFramesOfRealTime)
         EXPECT_LT (onset, blockStart + 16);
     }
 }
+
+// Without HOME there is no data folder: the render goes on without cymbals and says why, instead
+// of naming an empty path.
+TEST_F (TamberRenderTool, WithoutHomeItRendersAndSaysThereIsNoDataFolder)
+{
+    const juce::File dir (home);
+    const auto mid = dir.getChildFile ("silence.mid");
+    const auto wav = dir.getChildFile ("silence.wav");
+
+    juce::ChildProcess make;
+    ASSERT_TRUE (make.start (juce::StringArray { makePattern.getFullPathName(), "silence", mid.getFullPathName(), "1" }));
+    make.waitForProcessToFinish (20000);
+    ASSERT_EQ (make.getExitCode(), 0u);
+
+    juce::ChildProcess run;
+    ASSERT_TRUE (run.start (juce::StringArray { "env", "-u", "HOME", render.getFullPathName(), "--midi", mid.getFullPathName(),
+                                                "--out", wav.getFullPathName() }));
+    const auto output = run.readAllProcessOutput();
+    ASSERT_EQ (run.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("warning: rendering without cymbals: there is no data folder (HOME is unset")) << output;
+    EXPECT_TRUE (wav.existsAsFile());
+}

@@ -125,6 +125,9 @@ namespace
     // Why the render will have no cymbals, or nothing when the data file loaded.
     juce::String dataFileProblem (TamberAudioProcessor& processor)
     {
+        // Without a usable HOME the instrument has no data folder, so no path to name.
+        if (processor.dataFilePath.isEmpty())
+            return "there is no data folder (HOME is unset or not an absolute path)";
         const juce::File file (processor.dataFilePath);
         const auto path = file.getFullPathName();
         if (! file.exists())
