@@ -238,18 +238,33 @@ TEST_F (DownloadTransferTest, ADataFolderThatCannotBeMadeIsReportedAtOnce)
     }
 }
 
-// A folder that exists but takes no new file is found by the transfer, before it connects.
+// A folder that exists but takes no new file is found by the transfer, before it connects, and
+// named. File permissions do not bind root, so root runs the transfer in a mount namespace of its
+// own with a read-only file system over the folder.
 TEST_F (DownloadTransferTest, AFolderThatTakesNoFileIsReportedByName)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
     ASSERT_TRUE (folder.createDirectory());
-    ASSERT_TRUE (folder.setReadOnly (true));
     LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; return r; });
-    DownloadRun run (addressOn (server), target, expectedSize);
-    EXPECT_EQ (run.startAndWait(), DataFileTransfer::ErrorForFolder (folder));
+    const auto probe = probeCommand (addressOn (server).toString (false), target, expectedSize);
+
+    juce::String output;
+    if (geteuid() == 0)
+    {
+        juce::String refusal;
+        if (! mountNamespaceAvailable (refusal))
+            GTEST_SKIP() << "unshare -m refused: " << refusal;
+        output = runCommand ({ "unshare", "-m", "sh", "-c",
+                               "mount -t tmpfs -o ro tmpfs " + folder.getFullPathName().quoted ('\'') + " && exec " + probe });
+    }
+    else
+    {
+        ASSERT_TRUE (folder.setReadOnly (true));
+        output = runCommand ({ "sh", "-c", "exec " + probe });
+        EXPECT_TRUE (folder.setReadOnly (false));
+    }
+
+    EXPECT_EQ (output.trim(), DataFileTransfer::ErrorForFolder (folder));
     EXPECT_TRUE (server.requestedPaths().isEmpty());
-    ASSERT_TRUE (folder.setReadOnly (false));
 }
 
 TEST_F (DownloadTransferTest, TheBuiltInAddressIsHttpsOnTheFixedPath)
