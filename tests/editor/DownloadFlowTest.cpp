@@ -225,7 +225,8 @@ TEST_F (DownloadFlowTest, ADamagedDownloadIsReportedAndNotKept)
     guitest::ScopedOnDesktop onDesktop (*editor);
     confirmDownload();
     // The deadline only stops a hung transfer (the whole size moves, slowly under a sanitizer).
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return dialogShows ("DOWNLOAD ERROR"); }, 400000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->IsRunning(); }, 400000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return dialogShows ("DOWNLOAD ERROR"); }));
     EXPECT_EQ (editor->dialog->text, DataFileTransfer::errorDamaged);
     EXPECT_EQ (server.bytesSent(), (juce::int64) Nyx::PublishedDataFile::byteSize);
     EXPECT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
