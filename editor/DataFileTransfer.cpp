@@ -16,8 +16,8 @@ juce::String DataFileTransfer::ErrorForStatus (int status)
 
 juce::String DataFileTransfer::ErrorForFolder (const juce::File& folder)
 {
-    return "ERROR: The folder " + folder.getFullPathName() + " cannot be written. The data file is kept there: "
-           "please make sure it is a folder you may write to, with room for the file.";
+    return "ERROR: The folder " + folder.getFullPathName() + " cannot be written, so the data file cannot be "
+           "saved there. Please make sure it is a folder you may write to, with room for the file.";
 }
 
 DataFileTransfer::DataFileTransfer (const juce::URL& u, const juce::File& t, juce::int64 size,
