@@ -1,20 +1,30 @@
 #include "DataFileTransfer.h"
 
+#include "DownloadTemporaryFile.h"
+
 const juce::String DataFileTransfer::resultOk ("OK");
-const juce::String DataFileTransfer::resultFailed ("KO");
+const juce::String DataFileTransfer::resultCancelled ("KO");
 const juce::String DataFileTransfer::errorUnreachable ("ERROR: Server is unreachable. Please try later.");
 const juce::String DataFileTransfer::errorWrongSize ("ERROR: The server sent a file of the wrong size. Please try later.");
+const juce::String DataFileTransfer::errorBroken ("ERROR: The download broke off before the end of the file. Please try later.");
+const juce::String DataFileTransfer::errorDamaged ("ERROR: The downloaded file is damaged and was not kept. Please try later.");
 
 juce::String DataFileTransfer::ErrorForStatus (int status)
 {
     return "ERROR: Server returned Status " + juce::String (status);
 }
 
+juce::String DataFileTransfer::ErrorForFolder (const juce::File& folder)
+{
+    return "ERROR: The folder " + folder.getFullPathName() + " cannot be written, so the data file cannot be "
+           "saved there. Please make sure it is a folder you may write to, with room for the file.";
+}
+
 DataFileTransfer::DataFileTransfer (const juce::URL& u, const juce::File& t, juce::int64 size,
-                                    Listener& l, int timeoutMs)
+                                    Listener& l, int timeoutMs, ContentCheck check)
     : juce::Thread ("Data file download"),
-      url (u), target (t), temporary (TemporaryFileFor (t)), expectedSize (size),
-      connectionTimeoutMs (timeoutMs), listener (l)
+      url (u), target (t), expectedSize (size), connectionTimeoutMs (timeoutMs),
+      contentCheck (std::move (check)), listener (l)
 {
 }
 
@@ -29,7 +39,6 @@ DataFileTransfer::~DataFileTransfer()
     // A cancelled stream returns at its next step (under a second); the generous bound only
     // guards against a network library that hangs.
     stopThread (30000);
-    temporary.deleteFile();
 }
 
 void DataFileTransfer::Start()
@@ -37,17 +46,9 @@ void DataFileTransfer::Start()
     startThread();
 }
 
-juce::File DataFileTransfer::TemporaryFileFor (const juce::File& t)
-{
-    return t.getSiblingFile (t.getFileName() + ".download");
-}
-
 void DataFileTransfer::run()
 {
-    const auto result = Transfer();
-
-    if (result != resultOk)
-        temporary.deleteFile();
+    const auto result = Transfer(); // its temporary file is gone or in place by now
 
     if (Cancelled())
         return; // whoever cancelled is going away; nobody is told
@@ -60,7 +61,14 @@ juce::String DataFileTransfer::Transfer()
 {
     const auto folder = target.getParentDirectory();
     if (! folder.createDirectory())
-        return errorUnreachable;
+        return ErrorForFolder (folder);
+
+    // Made before connecting, so an unwritable folder is told at once; removed by its
+    // destructor on every way out but the last.
+    DownloadTemporaryFile::RemoveStale (target);
+    DownloadTemporaryFile temporary (target);
+    if (! temporary.IsOpen())
+        return ErrorForFolder (folder);
 
     juce::WebInputStream web (url, false);
     web.withConnectionTimeout (connectionTimeoutMs)
@@ -69,7 +77,7 @@ juce::String DataFileTransfer::Transfer()
     {
         const juce::ScopedLock sl (streamLock);
         if (Cancelled())
-            return resultFailed;
+            return resultCancelled;
         stream = &web;
     }
     struct Unregister
@@ -78,10 +86,11 @@ juce::String DataFileTransfer::Transfer()
         ~Unregister() { const juce::ScopedLock sl (owner.streamLock); owner.stream = nullptr; }
     } unregister { *this };
 
-    // A refused or failed connection still "connects", with the error recorded in the stream
-    // and no status; an error after a status (a body cut short) shows up while reading.
+    // A refused or failed connection, or a server that never answers, still "connects", with
+    // the error recorded in the stream and no status; an error after a status (a body cut short
+    // or gone silent) shows up while reading.
     if (! web.connect (nullptr) || (web.isError() && web.getStatusCode() <= 0))
-        return Cancelled() ? resultFailed : errorUnreachable;
+        return Cancelled() ? resultCancelled : errorUnreachable;
 
     const int status = web.getStatusCode();
     if (status > 0 && status != 200)
@@ -91,18 +100,13 @@ juce::String DataFileTransfer::Transfer()
     if (totalLength >= 0 && totalLength != expectedSize)
         return errorWrongSize;
 
-    temporary.deleteFile();
-    auto out = std::make_unique<juce::FileOutputStream> (temporary, blockSize);
-    if (! out->openedOk())
-        return errorUnreachable;
-
     juce::HeapBlock<char> buffer (blockSize);
     juce::int64 downloaded = 0;
 
     for (;;)
     {
         if (Cancelled())
-            return resultFailed;
+            return resultCancelled;
 
         listener.transferProgress (downloaded, totalLength);
 
@@ -114,21 +118,20 @@ juce::String DataFileTransfer::Transfer()
         if (downloaded > expectedSize)
             return errorWrongSize;
 
-        if (! out->write (buffer, (size_t) got))
-            return resultFailed;
+        if (! temporary.Write (buffer, (size_t) got))
+            return ErrorForFolder (folder);
     }
 
-    if (Cancelled() || web.isError())
-        return resultFailed;
+    if (Cancelled())
+        return resultCancelled;
+    if (web.isError())
+        return errorBroken;
 
-    out->flush();
-    const bool written = out->getStatus().wasOk();
-    out.reset();
-    if (! written)
-        return resultFailed;
-
-    if (downloaded != expectedSize || temporary.getSize() != expectedSize)
+    if (downloaded != expectedSize || temporary.GetSize() != expectedSize)
         return errorWrongSize;
 
-    return temporary.moveFileTo (target) ? resultOk : resultFailed;
+    if (contentCheck && ! contentCheck (temporary.GetFile()))
+        return Cancelled() ? resultCancelled : errorDamaged;
+
+    return temporary.PlaceAt (target) ? resultOk : ErrorForFolder (folder);
 }

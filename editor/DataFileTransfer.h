@@ -3,19 +3,23 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 // Fetches one file over HTTP(S) on a thread of its own and puts it in place only when it is
 // whole. The message thread never waits on the network: connecting (which the framework's
 // stream does synchronously, up to the connection timeout) happens on this thread.
 //
 // What it guarantees:
-// - the status is checked before anything is written; redirects are not followed;
-// - the body goes to a temporary file beside the target, which is renamed over the target only
-//   when its size is exactly the expected one; a body longer than expected or an announced
-//   length that differs stops the transfer;
+// - the target's folder is made first, and the body goes to a temporary file of this transfer's
+//   own beside the target (DownloadTemporaryFile), so transfers of the same target side by side
+//   never touch each other's file;
+// - the status is checked before anything is read; redirects are not followed;
+// - the temporary file is renamed over the target only when its size is exactly the expected
+//   one and the content check (when one is given) accepts it; a body longer than expected or an
+//   announced length that differs stops the transfer;
 // - the temporary file is removed on every failure, on cancel and on destruction, so a broken
 //   transfer never leaves something that looks like the data file;
-// - the target's folder is created first.
+// - every end the user did not ask for is reported with a text meant for the user.
 // Certificates are verified by the network library as always; nothing here relaxes that.
 class DataFileTransfer : private juce::Thread
 {
@@ -26,34 +30,43 @@ public:
         virtual ~Listener() = default;
         // Before each block of at most blockSize bytes, and once more when the body has ended.
         virtual void transferProgress (juce::int64 bytesDownloaded, juce::int64 totalLength) = 0;
-        // Once at the end, unless cancelled: resultOk, resultFailed, or a text beginning with
-        // "ERROR" meant for the user.
+        // Once at the end, unless cancelled: resultOk or a text beginning with "ERROR" meant
+        // for the user.
         virtual void transferFinished (const juce::String& result) = 0;
     };
 
+    // Called on the transfer thread with the whole body (in its temporary file) before it is put
+    // in place: false refuses it as damaged.
+    using ContentCheck = std::function<bool (const juce::File& body)>;
+
     static constexpr int blockSize = 32768;
-    static constexpr int defaultConnectionTimeoutMs = 20000;
+    // How long connecting and the first answer may take, and how long the body may go silent:
+    // the network library gives up after this (rounded up to whole seconds) and the transfer
+    // reports it. It is shorter than the downloader's watchdog, so a server that never answers
+    // is reported as unreachable rather than cut off as stalled.
+    static constexpr int defaultConnectionTimeoutMs = 10000;
 
     static const juce::String resultOk;            // "OK": the target is in place
-    static const juce::String resultFailed;        // "KO": the stream broke or could not be written
-    static const juce::String errorUnreachable;    // no connection, no TLS trust, folder unwritable
+    static const juce::String resultCancelled;     // "KO": cancelled on purpose; nobody is told
+    static const juce::String errorUnreachable;    // no connection, no answer, no TLS trust
     static const juce::String errorWrongSize;      // announced, too long or too short a body
+    static const juce::String errorBroken;         // the body broke off or went silent
+    static const juce::String errorDamaged;        // whole, but the content check refused it
     static juce::String ErrorForStatus (int status);
+    static juce::String ErrorForFolder (const juce::File& folder); // the folder cannot be written
 
     DataFileTransfer (const juce::URL& url, const juce::File& target, juce::int64 expectedSize,
-                      Listener& listener, int connectionTimeoutMs = defaultConnectionTimeoutMs);
+                      Listener& listener, int connectionTimeoutMs = defaultConnectionTimeoutMs,
+                      ContentCheck contentCheck = {});
 
-    // Cancels a running transfer (no listener call follows), waits for its thread and removes
-    // the temporary file.
+    // Cancels a running transfer (no listener call follows) and waits for its thread, which
+    // removes its temporary file on the way out.
     ~DataFileTransfer() override;
 
     void Start();
 
     // True once the transfer has ended by itself (before the listener's transferFinished).
     bool IsFinished() const noexcept { return hasFinished.load(); }
-
-    // The name the body is written under until it is complete.
-    static juce::File TemporaryFileFor (const juce::File& target);
 
 private:
     void run() override;
@@ -62,9 +75,9 @@ private:
 
     const juce::URL url;
     const juce::File target;
-    const juce::File temporary;
     const juce::int64 expectedSize;
     const int connectionTimeoutMs;
+    const ContentCheck contentCheck;
     Listener& listener;
 
     std::atomic<bool> hasFinished { false };

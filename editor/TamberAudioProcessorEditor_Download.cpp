@@ -58,6 +58,12 @@ void TamberAudioProcessorEditor::StartDataFileDownload()
                                                       juce::File (audioProcessor.dataFilePath),
                                                       (juce::int64) Nyx::PublishedDataFile::byteSize);
     downloader->setBounds (pluginUI->getBounds());
+    // Only a file the sample engine loads is put in place. The engine's load settings never
+    // change after its construction, and the overlay's transfer ends before the processor goes.
+    downloader->contentCheck = [&engine = *audioProcessor.sampler] (const juce::File& body)
+    {
+        return DataFileVerdict::EngineAccepts (body.getFullPathName(), engine);
+    };
 
     juce::Component::SafePointer<TamberAudioProcessorEditor> self (this);
     downloader->onFinished = [self] (const juce::String& result)
@@ -96,7 +102,8 @@ void TamberAudioProcessorEditor::DataFileDownloadFinished (const juce::String& r
     }
     else if (result.startsWith ("ERROR") && dialog != nullptr)
     {
-        // Refused by the server, unreachable, or a file of the wrong size: the user is told why.
+        // Every end but success and a cancel (refused, unreachable, wrong size, broken off,
+        // stalled, damaged, an unwritable folder): the user is told why.
         dialog->Open (ZelDialogWindow::Error, "DOWNLOAD ERROR", result, nullptr);
     }
 }

@@ -5,6 +5,8 @@ namespace
     constexpr juce::int64 progressStep = 1 << 20; // the text and bar move once per mebibyte
 }
 
+const juce::String ZelFileDownloader::errorStalled ("ERROR: The server stopped sending the file. Please try later.");
+
 ZelFileDownloader::ZelFileDownloader (const juce::URL& u, const juce::File& target, juce::int64 size)
     : url (u), targetFile (target), expectedSize (size)
 {
@@ -27,13 +29,14 @@ juce::String ZelFileDownloader::StartDownload()
     if (task != nullptr)
         return "ERROR: A download is already running.";
 
-    if (! targetFile.getParentDirectory().createDirectory())
-        return DataFileTransfer::errorUnreachable;
+    const auto folder = targetFile.getParentDirectory();
+    if (! folder.createDirectory())
+        return DataFileTransfer::ErrorForFolder (folder);
 
     safeThis = this;
     stallTicks = 0;
     DataFileTransfer::Listener& listener = *this;
-    task = std::make_unique<DataFileTransfer> (url, targetFile, expectedSize, listener, connectionTimeoutMs);
+    task = std::make_unique<DataFileTransfer> (url, targetFile, expectedSize, listener, connectionTimeoutMs, contentCheck);
     task->Start();
     startTimer (watchdogPeriodMs);
     return "OK";
@@ -48,7 +51,7 @@ void ZelFileDownloader::StopDownload()
     stopTimer();
     label->setProgress (0.0, "Aborted.");
     if (onFinished)
-        onFinished (DataFileTransfer::resultFailed);
+        onFinished (DataFileTransfer::resultCancelled);
 }
 
 void ZelFileDownloader::transferProgress (juce::int64 bytesDownloaded, juce::int64 totalLength)
@@ -92,9 +95,10 @@ void ZelFileDownloader::timerCallback()
     if (previous < maxStallTicks)
         return;
 
+    // Not the user's cancel: the transfer went silent, and the user is told so, once.
     stopTimer();
-    StopDownload();
-    finished (DataFileTransfer::resultFailed);
+    task.reset(); // cancels, joins, removes the partial file
+    finished (errorStalled);
 }
 
 void ZelFileDownloader::paint (juce::Graphics& g)

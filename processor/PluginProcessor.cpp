@@ -192,10 +192,17 @@ void TamberAudioProcessor::PlayPadNote (int note, int velocity)
     (void) padHits.push ({ note, velocity });
 }
 
-bool TamberAudioProcessor::CheckDataFile()
+bool TamberAudioProcessor::DataFileHasPublishedSize() const
 {
     const juce::File file (dataFilePath);
-    const bool ok = file.existsAsFile() && (uint64_t) file.getSize() == Nyx::PublishedDataFile::byteSize;
+    return file.existsAsFile() && (uint64_t) file.getSize() == Nyx::PublishedDataFile::byteSize;
+}
+
+bool TamberAudioProcessor::CheckDataFile()
+{
+    // A file of the right size may still be damaged: the engine's verdict decides, so a file
+    // the engine refuses is offered for download again like a missing one.
+    const bool ok = DataFileHasPublishedSize() && dataFileVerdict.Accepts (dataFilePath, *sampler);
     samplerAvailable = ok;
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "CMasterChain.h"
 #include "CTamber.h"
+#include "DataFileVerdict.h"
 #include "SafePropertiesFile.h"
 #include "MessageThreadWaker.h"
 #include "MidiChannel.h"
@@ -133,7 +134,9 @@ public:
     // call runs (the player's lock or suspended processing guarantees it).
     void ResetDSP (float sampleRate);
 
-    // True when the data file exists, is a file and has the size of the published data file.
+    // True when the data file exists, is a file, has the size of the published data file and
+    // the sample engine accepts its contents. The contents are judged by the engine's last load
+    // of the file when it is unchanged since; otherwise read once as a load would. Message thread.
     bool CheckDataFile();
 
     juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
@@ -155,6 +158,8 @@ public:
 
     juce::String dataFilePath;
     std::atomic<bool> samplerAvailable { false };
+    // What the engine made of the data file the last time it loaded or checked it.
+    DataFileVerdict dataFileVerdict;
 
     std::unique_ptr<CTamber> drumSynth;
     std::unique_ptr<Nyx_Player> sampler;
@@ -209,6 +214,10 @@ private:
     static ParameterEffect effectFor (const juce::String& id);
 
     static juce::String UserDataFolder();
+
+    // The quick part of the data-file check: a regular file of the published size.
+    bool DataFileHasPublishedSize() const;
+
     void OpenGlobalOptions();
     void ApplyStoredGlobalOptions();
     void ReleaseEngineResources();

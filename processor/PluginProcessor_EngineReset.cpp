@@ -15,8 +15,18 @@ void TamberAudioProcessor::ResetDSP (float sampleRate)
 
     // The sample engine is rebuilt in place; both calls pause its streaming thread themselves.
     sampler->Prepare (sampleRate);
-    if (CheckDataFile())
-        sampler->LoadDataFile (dataFilePath.toStdString());
+    // The size is the quick gate: a file of another size is not opened. Whether the contents
+    // load is the load's own verdict, remembered so that the editor's check need not read the
+    // file a second time.
+    const bool sized = DataFileHasPublishedSize();
+    if (sized)
+    {
+        const auto path = dataFilePath.toStdString();
+        const auto stamp = Nyx::DataFileStamp::OfPath (path);
+        sampler->LoadDataFile (path);
+        dataFileVerdict.Remember (stamp, sampler->loaded);
+    }
+    samplerAvailable = sized && sampler->loaded;
 
     masterChain = std::make_unique<CMasterChain> (sampleRate);
     programChanges.setSampleRate (sampleRate);

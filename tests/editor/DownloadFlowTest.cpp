@@ -1,6 +1,7 @@
 // The editor's side of the data file: the first-start question, the confirmation, the overlay,
 // the end of a download (the processor prepared again, the cymbals then sounding) and the
 // editor closing in the middle of a transfer. The server is a loopback one.
+#include "DownloadTemporaryFile.h"
 #include "DownloadTestSupport.h"
 #include "EditorFixture.h"
 #include "PublishedDataFile.h"
@@ -50,6 +51,15 @@ namespace
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 peak = std::max (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
             return peak;
+        }
+
+        // Zeros of the published size: what a server sends that has lost the file's contents.
+        juce::File zerosOfThePublishedSize (const juce::File& file) const
+        {
+            EXPECT_TRUE (file.getParentDirectory().createDirectory());
+            EXPECT_TRUE (file.create());
+            EXPECT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) Nyx::PublishedDataFile::byteSize), 0);
+            return file;
         }
 
         void confirmDownload()
@@ -174,7 +184,7 @@ TEST_F (DownloadFlowTest, ClosingTheEditorMidTransferLeavesNoFile)
         guitest::ScopedOnDesktop onDesktop (*editor);
         confirmDownload();
         ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
-        ASSERT_TRUE (guitest::pumpUntil ([&] { return DataFileTransfer::TemporaryFileFor (dataFile()).exists(); }));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return DownloadTemporaryFile::FindAllFor (dataFile()).size() == 1; }));
         // The overlay covers the skin and shows the mebibytes so far against the whole file.
         EXPECT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "Downloading... 1024 / 175849 KB"; }))
             << editor->downloader->GetLabel().getText();
@@ -184,6 +194,107 @@ TEST_F (DownloadFlowTest, ClosingTheEditorMidTransferLeavesNoFile)
     editor.reset();
 
     EXPECT_EQ (filesIn (dataFile().getParentDirectory()).contains ("Cymbals.bin"), false);
-    EXPECT_FALSE (DataFileTransfer::TemporaryFileFor (dataFile()).exists());
+    EXPECT_TRUE (DownloadTemporaryFile::FindAllFor (dataFile()).isEmpty());
     EXPECT_FALSE (processor->CheckDataFile());
+}
+
+// A file of the published size that the sample engine cannot load is no data file: the button
+// offers the download, the first start asks for it, and the download may replace it.
+TEST_F (DownloadFlowTest, ADamagedDataFileCountsAsMissing)
+{
+    zerosOfThePublishedSize (dataFile());
+    RecreateProcessor(); // started with the damaged file in place: its load fails
+
+    openEditor ({ { "DownloadAlert", "0" } });
+    guitest::ScopedOnDesktop onDesktop (*editor);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return dialogShows ("Download samples?"); }));
+    EXPECT_TRUE (widget ("SETTINGS", "btn_DownloadCymbals")->isVisible());
+    answer (true);
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return dialogShows ("DOWNLOAD DATA FILE"); }));
+}
+
+// The whole body arrives, of the right size, but the sample engine refuses it: it is not put in
+// place, and the user is told.
+TEST_F (DownloadFlowTest, ADamagedDownloadIsReportedAndNotKept)
+{
+    const auto body = zerosOfThePublishedSize (juce::File (juce::String (home)).getChildFile ("zeros.bin"));
+    LoopbackHttpServer server ([&] (const juce::String&) { Response r; r.bodyFile = body; return r; });
+    Tamber::DataFileAddress::SetBaseForTests (server.base());
+
+    openEditor ({ { "DownloadAlert", "1" } });
+    guitest::ScopedOnDesktop onDesktop (*editor);
+    confirmDownload();
+    // The deadline only stops a hung transfer (the whole size moves, slowly under a sanitizer).
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->IsRunning(); }, 400000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return dialogShows ("DOWNLOAD ERROR"); }));
+    EXPECT_EQ (editor->dialog->text, DataFileTransfer::errorDamaged);
+    EXPECT_EQ (server.bytesSent(), (juce::int64) Nyx::PublishedDataFile::byteSize);
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
+    EXPECT_EQ (filesIn (dataFile().getParentDirectory()).contains ("Cymbals.bin"), false);
+    EXPECT_TRUE (DownloadTemporaryFile::FindAllFor (dataFile()).isEmpty());
+    EXPECT_TRUE (widget ("SETTINGS", "btn_DownloadCymbals")->isVisible());
+}
+
+// Every end the user did not ask for opens the error dialog with its reason; the cancel does not.
+TEST_F (DownloadFlowTest, EveryEndButACancelIsExplained)
+{
+    const auto published = (juce::int64) Nyx::PublishedDataFile::byteSize;
+    const auto start = makeBody (2 * 1048576);
+    enum class Then { wait, tickTheWatchdog, cancel };
+    struct Case { const char* name; std::function<Response()> answer; Then then; bool folderIsAFile; juce::String expected; };
+    const std::vector<Case> cases {
+        { "the server closes mid-body", [&] { Response r; r.body = start; r.announcedLength = published; return r; },
+          Then::wait, false, DataFileTransfer::errorBroken },
+        { "the server stalls", [&] { Response r; r.body = start; r.announcedLength = published; r.stallAfter = 1048576; return r; },
+          Then::tickTheWatchdog, false, ZelFileDownloader::errorStalled },
+        { "the data folder is a file", [&] { Response r; r.body = start; return r; },
+          Then::wait, true, DataFileTransfer::ErrorForFolder (dataFile().getParentDirectory()) },
+        { "the user's cancel", [&] { Response r; r.body = start; r.announcedLength = published; r.stallAfter = 1048576; return r; },
+          Then::cancel, false, {} },
+    };
+
+    openEditor ({ { "DownloadAlert", "1" } });
+    guitest::ScopedOnDesktop onDesktop (*editor);
+    const auto folder = dataFile().getParentDirectory();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackHttpServer server ([&] (const juce::String&) { return c.answer(); });
+        Tamber::DataFileAddress::SetBaseForTests (server.base());
+        if (c.folderIsAFile)
+            ASSERT_TRUE (folder.deleteRecursively() && folder.replaceWithText ("not a folder"));
+
+        confirmDownload();
+        if (c.then != Then::wait)
+        {
+            ZelFileDownloaderTestAccess::stopRealTicks (*editor->downloader);
+            ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
+            guitest::pumpMessages (200);
+            if (c.then == Then::cancel)
+                editor->downloader->StopDownload();
+            else
+                for (int tick = 0; tick <= editor->downloader->maxStallTicks; ++tick)
+                    ZelFileDownloaderTestAccess::tick (*editor->downloader);
+        }
+
+        if (c.expected.isEmpty())
+        {
+            EXPECT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
+            guitest::pumpMessages (300);
+            EXPECT_FALSE (editor->dialog->isVisible());
+        }
+        else
+        {
+            ASSERT_TRUE (guitest::pumpUntil ([&] { return dialogShows ("DOWNLOAD ERROR"); }, 20000));
+            EXPECT_EQ (editor->dialog->text, c.expected);
+            editor->dialog->Close();
+        }
+        EXPECT_FALSE (dataFile().exists());
+        EXPECT_TRUE (DownloadTemporaryFile::FindAllFor (dataFile()).isEmpty());
+
+        if (c.folderIsAFile)
+            ASSERT_TRUE (folder.deleteFile() && folder.createDirectory());
+        guitest::pumpMessages (300);
+    }
 }

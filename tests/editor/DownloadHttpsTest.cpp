@@ -13,22 +13,6 @@ namespace
     constexpr juce::int64 expectedSize = 300000;
     const juce::String systemBundle ("/etc/ssl/certs/ca-certificates.crt");
 
-    // Runs a command to its end (bounded), output returned; exit code through the pointer.
-    juce::String runCommand (const juce::StringArray& args, int* exitCode = nullptr, int timeoutMs = 30000)
-    {
-        juce::ChildProcess p;
-        if (! p.start (args))
-        {
-            if (exitCode != nullptr) *exitCode = -1;
-            return "(could not start " + args[0] + ")";
-        }
-        const auto out = p.readAllProcessOutput();
-        if (! p.waitForProcessToFinish (timeoutMs))
-            p.kill();
-        if (exitCode != nullptr) *exitCode = (int) p.getExitCode();
-        return out;
-    }
-
     // Key pairs and certificates for 127.0.0.1 in a throw-away folder.
     struct Certificates
     {
@@ -137,9 +121,8 @@ TEST_F (DownloadHttpsTest, AnUntrustedServerIsUnreachableAndLeavesNoFile)
 
 TEST_F (DownloadHttpsTest, ATrustedServerDeliversEveryByte)
 {
-    int code = 0;
-    const auto refusal = runCommand ({ "unshare", "-m", "true" }, &code);
-    if (code != 0)
+    juce::String refusal;
+    if (! mountNamespaceAvailable (refusal))
         GTEST_SKIP() << "DownloadHttpsTest.ATrustedServerDeliversEveryByte skipped: unshare -m refused: " << refusal;
     if (! juce::File (systemBundle).existsAsFile())
         GTEST_SKIP() << "DownloadHttpsTest.ATrustedServerDeliversEveryByte skipped: no system bundle at " << systemBundle;
@@ -151,8 +134,8 @@ TEST_F (DownloadHttpsTest, ATrustedServerDeliversEveryByte)
 
     const auto url = server.base() + Tamber::DataFileAddress::path;
     const auto script = "mount --bind " + certs.path ("ca.pem").quoted ('\'') + " " + systemBundle
-                      + " && exec " + juce::String (TAMBER_DOWNLOAD_PROBE).quoted ('\'') + " " + url.quoted ('\'')
-                      + " " + target.getFullPathName().quoted ('\'') + " " + juce::String (expectedSize);
+                      + " && exec " + probeCommand (url, target, expectedSize);
+    int code = 0;
     const auto output = runCommand ({ "unshare", "-m", "sh", "-c", script }, &code, 60000);
 
     EXPECT_EQ (code, 0) << output;

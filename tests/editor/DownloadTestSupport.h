@@ -52,6 +52,37 @@ namespace downloadtest
         return names;
     }
 
+    // Runs a command to its end (bounded), output returned; exit code through the pointer.
+    inline juce::String runCommand (const juce::StringArray& args, int* exitCode = nullptr, int timeoutMs = 30000)
+    {
+        juce::ChildProcess p;
+        if (! p.start (args))
+        {
+            if (exitCode != nullptr) *exitCode = -1;
+            return "(could not start " + args[0] + ")";
+        }
+        const auto out = p.readAllProcessOutput();
+        if (! p.waitForProcessToFinish (timeoutMs))
+            p.kill();
+        if (exitCode != nullptr) *exitCode = (int) p.getExitCode();
+        return out;
+    }
+
+    // Whether a command may run in a mount namespace of its own (unshare -m); why not, if not.
+    inline bool mountNamespaceAvailable (juce::String& refusal)
+    {
+        int code = 0;
+        refusal = runCommand ({ "unshare", "-m", "true" }, &code);
+        return code == 0;
+    }
+
+    // The command line of one transfer in a process of its own (tests/support/DownloadProbe.cpp).
+    inline juce::String probeCommand (const juce::String& url, const juce::File& target, juce::int64 expectedSize)
+    {
+        return juce::String (TAMBER_DOWNLOAD_PROBE).quoted ('\'') + " " + url.quoted ('\'') + " "
+               + target.getFullPathName().quoted ('\'') + " " + juce::String (expectedSize);
+    }
+
     // Runs a download into target and pumps the message loop until onFinished has reported
     // (first report) or the time is up.
     struct DownloadRun

@@ -1,7 +1,12 @@
 // The download overlay against a loopback HTTP server: what each kind of answer leaves on disk
 // and shows on the label.
+#include "DownloadTemporaryFile.h"
 #include "DownloadTestSupport.h"
 #include "TempHome.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace downloadtest;
 using Response = LoopbackHttpServer::Response;
@@ -44,21 +49,111 @@ TEST_F (DownloadTransferTest, AWholeFileIsPutInPlaceOverAStaleOneAndTheFolderIsM
 
     ASSERT_FALSE (folder.exists()); // the data folder does not exist yet
     DownloadRun run (addressOn (server), target, expectedSize);
+    // The content check sees the whole body, under a name of the transfer's own.
+    juce::StringArray checked;
+    run.downloader.contentCheck = [&] (const juce::File& f) { checked.add (f.getFileName()); return fileHolds (f, body); };
     EXPECT_EQ (run.startAndWait(), "OK");
 
     EXPECT_TRUE (fileHolds (target, body));
     EXPECT_EQ (filesIn (folder), juce::StringArray ("Cymbals.bin"));
+    ASSERT_EQ (checked.size(), 1);
+    EXPECT_TRUE (checked[0].startsWith ("Cymbals.bin.download-")) << checked[0];
     EXPECT_EQ (server.requestedPaths(), juce::StringArray ("/products/Tamber/files/Cymbals.bin"));
     ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "File downloaded."; }));
     EXPECT_EQ (run.downloader.GetLabel().getProgress(), 1.0);
 
-    // A second download replaces a wrong-size file and a stale temporary one.
+    // A second download replaces a wrong-size file.
     ASSERT_TRUE (target.replaceWithText ("cut off"));
-    ASSERT_TRUE (DataFileTransfer::TemporaryFileFor (target).replaceWithText ("stale"));
     DownloadRun again (addressOn (server), target, expectedSize);
     EXPECT_EQ (again.startAndWait(), "OK");
     EXPECT_TRUE (fileHolds (target, body));
     EXPECT_EQ (filesIn (folder), juce::StringArray ("Cymbals.bin"));
+}
+
+// A whole body the content check refuses is not put in place: a damaged file never takes the
+// data file's place, and what was there stays.
+TEST_F (DownloadTransferTest, ABodyTheContentCheckRefusesIsReportedDamagedAndNotKept)
+{
+    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; return r; });
+    for (const bool withOldFile : { false, true })
+    {
+        SCOPED_TRACE (withOldFile ? "over an old file" : "no file before");
+        if (withOldFile)
+            ASSERT_TRUE (target.replaceWithText ("old"));
+        DownloadRun run (addressOn (server), target, expectedSize);
+        run.downloader.contentCheck = [] (const juce::File&) { return false; };
+        EXPECT_EQ (run.startAndWait(), DataFileTransfer::errorDamaged);
+        EXPECT_EQ (filesIn (folder), withOldFile ? juce::StringArray ("Cymbals.bin") : juce::StringArray());
+        if (withOldFile)
+            EXPECT_EQ (target.loadFileAsString(), "old");
+    }
+}
+
+// Transfers of the same file side by side (two instances of the instrument) each write a file
+// of their own: both succeed and leave one whole data file. One of them ending mid-body (its
+// instance closing) removes only its own partial file.
+TEST_F (DownloadTransferTest, TransfersSideBySideLeaveOneWholeFile)
+{
+    constexpr juce::int64 stallAt = 1048576;
+    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; r.stallAfter = stallAt; return r; });
+    const auto address = addressOn (server);
+
+    std::vector<std::unique_ptr<DownloadRun>> runs;
+    for (int i = 0; i < 3; ++i)
+    {
+        runs.push_back (std::make_unique<DownloadRun> (address, target, expectedSize));
+        ASSERT_EQ (runs.back()->downloader.StartDownload(), "OK");
+    }
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return server.connectionsHeld() == 3; }, 10000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] {
+        const auto partial = DownloadTemporaryFile::FindAllFor (target);
+        return partial.size() == 3 && std::all_of (partial.begin(), partial.end(), [] (auto& f) { return f.getSize() == stallAt; });
+    }));
+
+    runs.pop_back(); // the third instance closes mid-body
+    EXPECT_EQ (DownloadTemporaryFile::FindAllFor (target).size(), 2);
+
+    server.release();
+    for (auto& run : runs)
+    {
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run->reports.isEmpty(); }, 20000));
+        EXPECT_EQ (run->reports, juce::StringArray ("OK"));
+    }
+    EXPECT_TRUE (fileHolds (target, body));
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("Cymbals.bin"));
+}
+
+// A temporary file of the data file that nobody holds and that has not been written for a
+// minute was left by a process killed mid-transfer: the next transfer clears it. A newer one, or
+// one a running transfer holds locked, is left alone.
+TEST_F (DownloadTransferTest, StaleTemporaryFilesAreClearedAndLiveOnesKept)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (DownloadTemporaryFile::staleAfterSeconds + 60);
+    auto plant = [&] (const juce::String& name, bool aged) {
+        const auto f = folder.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithText ("partial"));
+        if (aged)
+            EXPECT_TRUE (f.setLastModificationTime (old));
+        return f;
+    };
+    plant ("Cymbals.bin.download", true);              // the name older versions used
+    plant ("Cymbals.bin.download-1-dead", true);       // a killed process's
+    plant ("Cymbals.bin.download-2-recent", false);    // written a moment ago
+    const auto held = plant ("Cymbals.bin.download-3-held", true);
+    plant ("Cymbals.bin.other", true);                 // not a temporary file
+
+    const int holder = ::open (held.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (holder, 0);
+    ASSERT_EQ (::flock (holder, LOCK_EX | LOCK_NB), 0);
+
+    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; return r; });
+    DownloadRun run (addressOn (server), target, expectedSize);
+    EXPECT_EQ (run.startAndWait(), "OK");
+    ::close (holder);
+
+    EXPECT_EQ (filesIn (folder), juce::StringArray ({ "Cymbals.bin", "Cymbals.bin.download-2-recent",
+                                                      "Cymbals.bin.download-3-held", "Cymbals.bin.other" }));
 }
 
 // Every answer that must not produce a data file: the result reported, and nothing on disk.
@@ -78,7 +173,10 @@ TEST_F (DownloadTransferTest, RefusedAndMalformedAnswersLeaveNoFile)
           "ERROR: Server returned Status 302" },
         { "body shorter than its length", [this] { Response r; r.body = body; r.body.setSize (100000);
                                                     r.announcedLength = expectedSize; return r; },
-          DataFileTransfer::resultFailed },
+          DataFileTransfer::errorBroken },
+        { "negative length", [this] { Response r; r.body = body; r.announcedLength = Response::noLength;
+                                      r.extraHeaders.add ("Content-Length: -5"); return r; },
+          DataFileTransfer::errorBroken },
         { "no length, too many bytes", [&] { Response r; r.body = tooMany; r.announcedLength = Response::noLength; return r; },
           DataFileTransfer::errorWrongSize },
         { "announced length differs", [&] { Response r; r.body = oneMore; return r; },
@@ -119,15 +217,54 @@ TEST_F (DownloadTransferTest, NobodyListeningIsUnreachable)
     EXPECT_FALSE (target.exists());
 }
 
+// A data folder that cannot be made is reported at once, named, and never as a network fault.
 TEST_F (DownloadTransferTest, ADataFolderThatCannotBeMadeIsReportedAtOnce)
 {
-    // A file where the data folder should be.
-    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
-    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
-    ZelFileDownloader downloader (juce::URL ("http://127.0.0.1:1/"), target, expectedSize);
-    EXPECT_EQ (downloader.StartDownload(), DataFileTransfer::errorUnreachable);
-    EXPECT_FALSE (downloader.IsRunning());
-    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+    struct Case { const char* name; juce::File blocker; };
+    for (const auto& c : { Case { "a file where the data folder should be", folder },
+                           Case { "a file where a folder above it should be", folder.getParentDirectory() } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.blocker.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.blocker.deleteRecursively());
+        ASSERT_TRUE (c.blocker.replaceWithText ("not a folder"));
+        ZelFileDownloader downloader (juce::URL ("http://127.0.0.1:1/"), target, expectedSize);
+        const auto result = downloader.StartDownload();
+        EXPECT_EQ (result, DataFileTransfer::ErrorForFolder (folder));
+        EXPECT_TRUE (result.contains (folder.getFullPathName())) << result;
+        EXPECT_FALSE (downloader.IsRunning());
+        EXPECT_EQ (c.blocker.loadFileAsString(), "not a folder");
+        ASSERT_TRUE (c.blocker.deleteFile());
+    }
+}
+
+// A folder that exists but takes no new file is found by the transfer, before it connects, and
+// named. File permissions do not bind root, so root runs the transfer in a mount namespace of its
+// own with a read-only file system over the folder.
+TEST_F (DownloadTransferTest, AFolderThatTakesNoFileIsReportedByName)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; return r; });
+    const auto probe = probeCommand (addressOn (server).toString (false), target, expectedSize);
+
+    juce::String output;
+    if (geteuid() == 0)
+    {
+        juce::String refusal;
+        if (! mountNamespaceAvailable (refusal))
+            GTEST_SKIP() << "unshare -m refused: " << refusal;
+        output = runCommand ({ "unshare", "-m", "sh", "-c",
+                               "mount -t tmpfs -o ro tmpfs " + folder.getFullPathName().quoted ('\'') + " && exec " + probe });
+    }
+    else
+    {
+        ASSERT_TRUE (folder.setReadOnly (true));
+        output = runCommand ({ "sh", "-c", "exec " + probe });
+        EXPECT_TRUE (folder.setReadOnly (false));
+    }
+
+    EXPECT_EQ (output.trim(), DataFileTransfer::ErrorForFolder (folder));
+    EXPECT_TRUE (server.requestedPaths().isEmpty());
 }
 
 TEST_F (DownloadTransferTest, TheBuiltInAddressIsHttpsOnTheFixedPath)
@@ -177,16 +314,17 @@ TEST_F (DownloadTransferTest, AStalledTransferIsAbortedOnTheSixteenthSilentTick)
     EXPECT_NEAR (run.downloader.GetLabel().getProgress(), (double) stallAt / (double) expectedSize, 1e-9);
     ASSERT_TRUE (server.isHolding());
     guitest::pumpMessages (300); // the reader is now blocked waiting for the next block
-    ASSERT_TRUE (DataFileTransfer::TemporaryFileFor (target).exists());
+    ASSERT_EQ (DownloadTemporaryFile::FindAllFor (target).size(), 1);
 
     for (int tick = 1; tick <= 15; ++tick)
         ZelFileDownloaderTestAccess::tick (run.downloader);
     EXPECT_TRUE (run.downloader.IsRunning());
     EXPECT_TRUE (run.reports.isEmpty());
 
+    // Cut off, not cancelled by the user: it says so, once.
     ZelFileDownloaderTestAccess::tick (run.downloader);
     EXPECT_FALSE (run.downloader.IsRunning());
-    EXPECT_EQ (run.reports, juce::StringArray ("KO", "KO")); // the abort, then the watchdog's end
+    EXPECT_EQ (run.reports, juce::StringArray (ZelFileDownloader::errorStalled));
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (filesIn (folder), juce::StringArray());
     guitest::pumpMessages (100);
@@ -233,7 +371,31 @@ TEST_F (DownloadTransferTest, ASilentServerNeverBlocksTheMessageThread)
     EXPECT_TRUE (run.reports.isEmpty());
 
     ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run.reports.isEmpty(); }, 10000));
-    EXPECT_EQ (run.reports[0], DataFileTransfer::errorUnreachable);
+    EXPECT_EQ (run.reports, juce::StringArray (DataFileTransfer::errorUnreachable));
+    EXPECT_EQ (filesIn (folder), juce::StringArray());
+}
+
+// With the product's settings the network library gives up on a silent server (rounding its
+// timeout up to whole seconds, then finding out within a further second) before the watchdog
+// cuts the transfer off: a server that never answers is reported as unreachable, not stalled.
+TEST_F (DownloadTransferTest, TheConnectionTimeoutEndsBeforeTheWatchdog)
+{
+    ZelFileDownloader downloader (juce::URL ("http://127.0.0.1:1/"), target, expectedSize);
+    const int libraryGivesUpMs = (downloader.connectionTimeoutMs + 999) / 1000 * 1000 + 1000;
+    const int watchdogCutsOffMs = downloader.maxStallTicks * ZelFileDownloader::watchdogPeriodMs;
+    EXPECT_LT (libraryGivesUpMs, watchdogCutsOffMs);
+}
+
+// The user's own cancel is no fault to report.
+TEST_F (DownloadTransferTest, ACancelIsReportedAsKO)
+{
+    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; r.stallAfter = 65536; return r; });
+    DownloadRun run (addressOn (server), target, expectedSize);
+    ASSERT_EQ (run.downloader.StartDownload(), "OK");
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
+    run.downloader.StopDownload();
+    guitest::pumpMessages (300);
+    EXPECT_EQ (run.reports, juce::StringArray (DataFileTransfer::resultCancelled));
     EXPECT_EQ (filesIn (folder), juce::StringArray());
 }
 
@@ -257,7 +419,7 @@ TEST_F (DownloadTransferTest, DestroyingTheOverlayMidTransferLeavesNoFileAndRepo
         ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
         guitest::pumpMessages (200);
         if (midBody)
-            EXPECT_TRUE (DataFileTransfer::TemporaryFileFor (target).exists());
+            EXPECT_EQ (DownloadTemporaryFile::FindAllFor (target).size(), 1);
 
         const auto before = juce::Time::getMillisecondCounter();
         downloader.reset();

@@ -135,9 +135,50 @@ TEST_F (ProcessorTest, DataFileCheckWantsAFileOfThePublishedSize)
         EXPECT_FALSE (processor->samplerAvailable.load());
     }
 
+    // The right size is not enough: zeros of the published size are no data file the engine
+    // takes, so the check fails like a missing file, and so does the rebuild's load.
     ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), size), 0);
+    EXPECT_FALSE (processor->CheckDataFile());
+    EXPECT_FALSE (processor->samplerAvailable.load());
+    prepare();
+    EXPECT_FALSE (processor->sampler->loaded);
+    EXPECT_FALSE (processor->CheckDataFile());
+
+    const juce::File publishedFile (TAMBER_BINARY_DIR "/Cymbals.bin");
+    if (! publishedFile.existsAsFile())
+        GTEST_SKIP() << "the build has not made Cymbals.bin";
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_EQ (symlink (publishedFile.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
     EXPECT_TRUE (processor->CheckDataFile());
     EXPECT_TRUE (processor->samplerAvailable.load());
+}
+
+// The check does not read the whole file again when the engine has just loaded it: the
+// verdict of the last load stands while the file is the same, unchanged one. A file changed
+// since is read anew.
+TEST_F (ProcessorTest, DataFileCheckTakesTheLoadsVerdictForAnUnchangedFile)
+{
+    const juce::File publishedFile (TAMBER_BINARY_DIR "/Cymbals.bin");
+    if (! publishedFile.existsAsFile())
+        GTEST_SKIP() << "the build has not made Cymbals.bin";
+
+    const juce::File file (processor->dataFilePath);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_EQ (symlink (publishedFile.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+    prepare();
+    ASSERT_TRUE (processor->sampler->loaded);
+    EXPECT_TRUE (processor->CheckDataFile());
+
+    // A verdict planted for the same, unchanged file is what the check answers: it read nothing.
+    const auto path = file.getFullPathName().toStdString();
+    processor->dataFileVerdict.Remember (Nyx::DataFileStamp::OfPath (path), false);
+    EXPECT_FALSE (processor->CheckDataFile());
+
+    // The same verdict for a file that has changed since counts for nothing.
+    auto stale = Nyx::DataFileStamp::OfPath (path);
+    stale.changedNanoseconds += 1;
+    processor->dataFileVerdict.Remember (stale, false);
+    EXPECT_TRUE (processor->CheckDataFile());
 }
 
 TEST_F (ProcessorTest, OnlyTheNewestEditorHearsMessages)

@@ -37,10 +37,14 @@ void LoopbackHttpServer::run()
         if (listener.waitUntilReady (true, 50) != 1)
             continue;
 
-        std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+        std::shared_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
         if (client != nullptr)
-            serve (*client);
+            connections.emplace_back ([this, client] { serve (*client); });
     }
+
+    // Every connection thread watches threadShouldExit() and the lifetime, so each ends soon.
+    for (auto& connection : connections)
+        connection.join();
 }
 
 void LoopbackHttpServer::serve (juce::StreamingSocket& client)
@@ -155,11 +159,11 @@ void LoopbackHttpServer::finish (juce::StreamingSocket& client)
 
 void LoopbackHttpServer::hold()
 {
-    holding = true;
+    ++holding;
     while (! threadShouldExit() && ! released
            && juce::Time::getMillisecondCounter() - startedAt < (juce::uint32) maxLifetimeMs)
-        wait (20);
-    holding = false;
+        juce::Thread::sleep (20);
+    --holding;
 }
 
 int unusedLoopbackPort()

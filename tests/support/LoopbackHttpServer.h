@@ -5,11 +5,15 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 // A tiny HTTP/1.1 server on 127.0.0.1 for download tests: it listens on a port the system
 // picks, answers each request with whatever the test's handler says (well-formed or not), and
-// serves one connection at a time. It is bounded in time: it stops by itself after maxLifetimeMs
-// and is stopped (and its port closed) by its destructor; a held connection is dropped then.
+// serves every connection on a thread of its own, so transfers side by side overlap. It is
+// bounded in time: it stops by itself after maxLifetimeMs and is stopped (and its port closed)
+// by its destructor; held connections are dropped then. The handler may be called from several
+// threads at once.
 class LoopbackHttpServer : private juce::Thread
 {
 public:
@@ -43,10 +47,11 @@ public:
     // Body bytes written to clients so far.
     juce::int64 bytesSent() const { return sent.load(); }
 
-    // True while a connection is being held (stall or never answering).
-    bool isHolding() const { return holding.load(); }
+    // True while a connection is being held (stall or never answering); how many are.
+    bool isHolding() const { return holding.load() > 0; }
+    int connectionsHeld() const { return holding.load(); }
 
-    // Lets a stalled body go on to its end (a never-answering one then closes).
+    // Lets every stalled body go on to its end (a never-answering one then closes).
     void release() { released = true; }
 
 private:
@@ -64,8 +69,9 @@ private:
     mutable juce::CriticalSection pathsLock;
     juce::StringArray paths;
     std::atomic<juce::int64> sent { 0 };
-    std::atomic<bool> holding { false };
+    std::atomic<int> holding { 0 };
     std::atomic<bool> released { false };
+    std::vector<std::thread> connections; // joined by run() before it returns
 };
 
 // A port on 127.0.0.1 that nobody listens on (bound and released at once).
