@@ -16,6 +16,10 @@ juce::String DataFileTransfer::ErrorForStatus (int status)
 
 juce::String DataFileTransfer::ErrorForFolder (const juce::File& folder)
 {
+    // An instrument without a usable HOME has no data folder at all: nothing to name.
+    if (folder.getFullPathName().isEmpty())
+        return "ERROR: There is no data folder to save the data file in (HOME is unset or not an absolute "
+               "path).";
     return "ERROR: The folder " + folder.getFullPathName() + " cannot be written, so the data file cannot be "
            "saved there. Please make sure it is a folder you may write to, with room for the file.";
 }

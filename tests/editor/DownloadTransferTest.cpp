@@ -236,6 +236,12 @@ TEST_F (DownloadTransferTest, ADataFolderThatCannotBeMadeIsReportedAtOnce)
         EXPECT_EQ (c.blocker.loadFileAsString(), "not a folder");
         ASSERT_TRUE (c.blocker.deleteFile());
     }
+
+    // Without a usable HOME the instrument has no data file path: that is said, not an empty name.
+    ZelFileDownloader downloader (juce::URL ("http://127.0.0.1:1/"), juce::File(), expectedSize);
+    const auto result = downloader.StartDownload();
+    EXPECT_TRUE (result.startsWith ("ERROR: There is no data folder")) << result;
+    EXPECT_FALSE (downloader.IsRunning());
 }
 
 // A folder that exists but takes no new file is found by the transfer, before it connects, and
