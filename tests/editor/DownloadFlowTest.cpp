@@ -15,6 +15,19 @@ namespace
 {
     const juce::File publishedFile (TAMBER_BINARY_DIR "/Cymbals.bin");
 
+    // Built with AddressSanitizer or ThreadSanitizer, where moving the whole published size is slow.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr bool downloadFlowUnderSanitizer = true;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    constexpr bool downloadFlowUnderSanitizer = true;
+ #else
+    constexpr bool downloadFlowUnderSanitizer = false;
+ #endif
+#else
+    constexpr bool downloadFlowUnderSanitizer = false;
+#endif
+
     class DownloadFlowTest : public EditorTest
     {
     protected:
@@ -217,6 +230,9 @@ TEST_F (DownloadFlowTest, ADamagedDataFileCountsAsMissing)
 // place, and the user is told.
 TEST_F (DownloadFlowTest, ADamagedDownloadIsReportedAndNotKept)
 {
+    if (downloadFlowUnderSanitizer)
+        GTEST_SKIP() << "moving the whole size takes over a minute under a sanitizer; the transfer "
+                        "tests hold the same refusal with a small body";
     const auto body = zerosOfThePublishedSize (juce::File (juce::String (home)).getChildFile ("zeros.bin"));
     LoopbackHttpServer server ([&] (const juce::String&) { Response r; r.bodyFile = body; return r; });
     Tamber::DataFileAddress::SetBaseForTests (server.base());
