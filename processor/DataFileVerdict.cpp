@@ -5,14 +5,8 @@
 
 bool DataFileVerdict::EngineAccepts (const juce::String& path, const Nyx_Player& engine)
 {
-    Nyx::LoadSettings settings;
-    settings.loadingMode = engine.loadingMode;
-    settings.identity = engine.identity;
-    settings.preloadSeconds = engine.preloadSeconds;
-    settings.key = engine.key;
-
     Nyx::DataSet scratch;
-    return Nyx::ReadDataFile (path.toStdString(), settings, scratch) == Nyx::LoadResult::loaded;
+    return Nyx::ReadDataFile (path.toStdString(), engine.CurrentLoadSettings(), scratch) == Nyx::LoadResult::loaded;
 }
 
 void DataFileVerdict::Remember (const Nyx::DataFileStamp& stampBeforeLoad, bool wasAccepted)

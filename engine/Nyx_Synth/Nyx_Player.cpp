@@ -162,11 +162,7 @@ void Nyx_Player::LoadDataFile (const std::string& path)
     ResetUserGlobals();
     loaded = false;
 
-    Nyx::LoadSettings settings;
-    settings.loadingMode = loadingMode;
-    settings.identity = identity;
-    settings.preloadSeconds = preloadSeconds;
-    settings.key = key;
+    const auto settings = CurrentLoadSettings();
 
     if (IsUnchangedSinceLoad (path, settings))
     {
@@ -200,6 +196,16 @@ void Nyx_Player::LoadDataFile (const std::string& path)
     }
 
     loaded = true;
+}
+
+Nyx::LoadSettings Nyx_Player::CurrentLoadSettings() const noexcept
+{
+    Nyx::LoadSettings settings;
+    settings.loadingMode = loadingMode;
+    settings.identity = identity;
+    settings.preloadSeconds = preloadSeconds;
+    settings.key = key;
+    return settings;
 }
 
 void Nyx_Player::InstallDataSet (Nyx::DataSet&& staging)

@@ -60,6 +60,9 @@ public:
     // stays false until the next rebuild finds it again.
     void LoadDataFile (const std::string& path);
 
+    // The settings a load reads the data file with (loading mode, identity, preload, key).
+    Nyx::LoadSettings CurrentLoadSettings() const noexcept;
+
     // Note messages of the render call (a note-on of velocity 0 is a note-off). Notes outside
     // 0..127 are ignored.
     void NoteOn (int note, int velocity) noexcept;
