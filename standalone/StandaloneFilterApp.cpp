@@ -153,15 +153,8 @@ namespace ZelStandalone
         if (mainWindow != nullptr && mainWindow->pluginHolder != nullptr)
         {
             auto& holder = *mainWindow->pluginHolder;
-            if (auto* settings = holder.settings.get())
-            {
-                settings->setValue ("windowX", mainWindow->getX());
-                settings->setValue ("windowY", mainWindow->getY());
-            }
-
-            // As in a quit, playback stops before the state is taken.
-            holder.player.setProcessor (nullptr);
-            holder.savePluginState();
+            // As in a quit: the position, and the state with playback stopped.
+            mainWindow->storeSession();
             holder.saveDeviceSetup();
 
             if (auto* instrument = dynamic_cast<TamberAudioProcessor*> (holder.processor.get());

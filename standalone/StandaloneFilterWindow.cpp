@@ -14,20 +14,25 @@ namespace ZelStandalone
 
     StandaloneFilterWindow::~StandaloneFilterWindow()
     {
-        if (pluginHolder != nullptr)
-        {
-            if (auto* props = pluginHolder->settings.get())
-            {
-                props->setValue ("windowX", getX());
-                props->setValue ("windowY", getY());
-            }
-
-            pluginHolder->player.setProcessor (nullptr);
-            pluginHolder->savePluginState();
-        }
-
+        storeSession();
         clearContentComponent();
         pluginHolder = nullptr;
+    }
+
+    void StandaloneFilterWindow::storeSession()
+    {
+        if (pluginHolder == nullptr)
+            return;
+
+        if (auto* props = pluginHolder->settings.get())
+        {
+            props->setValue ("windowX", getX());
+            props->setValue ("windowY", getY());
+        }
+
+        // Playback stops before the state is taken.
+        pluginHolder->player.setProcessor (nullptr);
+        pluginHolder->savePluginState();
     }
 
     void StandaloneFilterWindow::setPluginHolder (std::unique_ptr<StandalonePluginHolder> holder)

@@ -28,6 +28,10 @@ namespace ZelStandalone
         ~StandaloneFilterWindow() override;
 
         void setPluginHolder (std::unique_ptr<StandalonePluginHolder> holder);
+
+        // Stores the window's position and, with playback stopped, the processor's state in the
+        // settings; the window's destruction does so too.
+        void storeSession();
         void setContentFromProcessor();
 
         // The window keeps its content's size whatever asks, unless the editor is resizable: a
