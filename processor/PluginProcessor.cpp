@@ -62,7 +62,7 @@ TamberAudioProcessor::~TamberAudioProcessor()
         p->removeListener (this);
 
     if (globalOptions != nullptr)
-        globalOptions->saveIfNeeded();
+        globalOptions->saveBeforeClosing();
 }
 
 juce::String TamberAudioProcessor::UserDataFolder()

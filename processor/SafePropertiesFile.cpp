@@ -2,6 +2,7 @@
 
 #include "SafeFileWriter.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -71,7 +72,7 @@ SafePropertiesFile::SafePropertiesFile (const juce::File& f, int millisecondsBef
 SafePropertiesFile::~SafePropertiesFile()
 {
     stopTimer();
-    saveIfNeeded();
+    saveBeforeClosing();
 }
 
 Tamber::XmlFileStatus SafePropertiesFile::reload()
@@ -131,8 +132,15 @@ bool SafePropertiesFile::save()
     const juce::ScopedLock lock (getLock());
     stopTimer();
 
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory())
+    auto fail = [this] (const juce::String& why) {
+        lastError = why;
         return false;
+    };
+
+    if (file == juce::File())
+        return fail ("there is no data folder to keep it in");
+    if (! file.getParentDirectory().createDirectory())
+        return fail ("cannot create the folder " + file.getParentDirectory().getFullPathName());
 
     const auto& own = getAllProperties();
     juce::StringPairArray toWrite (own);
@@ -142,10 +150,13 @@ bool SafePropertiesFile::save()
     {
         // From the read to the write no other instance may change the file; what it holds now
         // takes the place of what this instance read, except for the values changed here.
+        // A lock path that cannot serve as a lock is one no instance can hold either, so the
+        // write goes ahead without it rather than losing this instance's change.
         juce::String error;
-        fileLock = FileLock::Acquire (lockFile(), FileLock::defaultTimeoutMs, error);
-        if (fileLock == nullptr)
-            return false;
+        auto failure = FileLock::Failure::none;
+        fileLock = FileLock::Acquire (lockFile(), FileLock::defaultTimeoutMs, error, &failure);
+        if (fileLock == nullptr && failure != FileLock::Failure::cannotServeAsLock)
+            return fail (error);
 
         juce::StringPairArray stored (false);
         const auto status = readValues (stored);
@@ -153,18 +164,20 @@ bool SafePropertiesFile::save()
         // A file that is there but cannot be read may hold another instance's values: it is
         // left as it is, and the change stays pending.
         if (status == Tamber::XmlFileStatus::cannotRead)
-            return false;
+            return fail ("the file is there but cannot be read, and may hold another instance's options");
 
         // A file that is missing or holds no options gets every value this instance holds.
         if (status == Tamber::XmlFileStatus::parsed)
             toWrite = withChangesSinceLastWrite (stored, own);
     }
 
-    if (! Tamber::WriteFileSafely (file, documentFor (toWrite).toString()))
-        return false;
+    juce::String writeError;
+    if (! Tamber::WriteFileSafely (file, documentFor (toWrite).toString(), &writeError))
+        return fail (writeError);
 
     lastWritten = own;
     needsWriting = false;
+    lastError.clear();
     return true;
 }
 
@@ -219,6 +232,28 @@ bool SafePropertiesFile::saveIfNeeded()
     return ! needsWriting || save();
 }
 
+bool SafePropertiesFile::saveBeforeClosing()
+{
+    const juce::ScopedLock lock (getLock());
+    if (saveIfNeeded())
+        return true;
+
+    // Without a file the values were never meant to outlive the process.
+    if (file != juce::File())
+        std::fprintf (stderr, "Tamber: a change could not be saved to %s: %s.\n",
+                      file.getFullPathName().toRawUTF8(), lastError.toRawUTF8());
+
+    // Named once: nothing is tried or said again as the object goes.
+    needsWriting = false;
+    return false;
+}
+
+juce::String SafePropertiesFile::lastSaveError() const
+{
+    const juce::ScopedLock lock (getLock());
+    return lastError;
+}
+
 bool SafePropertiesFile::needsToBeSaved() const
 {
     const juce::ScopedLock lock (getLock());
@@ -242,5 +277,8 @@ void SafePropertiesFile::propertyChanged()
 
 void SafePropertiesFile::timerCallback()
 {
-    saveIfNeeded();
+    // A change that could not be written (the disk full, another instance keeping the lock, a
+    // file that cannot be read for the moment) is tried again until it is written.
+    if (! saveIfNeeded() && file != juce::File())
+        startTimer (delayMs);
 }

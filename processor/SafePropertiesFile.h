@@ -44,12 +44,23 @@ public:
     Tamber::XmlFileStatus reload();
 
     // Writes the values (the changed ones only, over what the file holds now, when the file is
-    // shared). False when the file is unchanged (the change stays pending): it cannot be
-    // written, or, when shared, cannot be locked or is there but cannot be read.
+    // shared). False when the file is unchanged (the change stays pending, and lastSaveError()
+    // tells why): it cannot be written, or, when shared, another instance keeps its lock or it
+    // is there but cannot be read. A shared file whose lock path cannot serve as a lock at all
+    // (a directory, a link, ...) is written without the lock: nobody else can hold it either.
     bool save();
 
-    // Writes when a change is pending; true when nothing is pending afterwards.
+    // Writes when a change is pending; true when nothing is pending afterwards. A pending change
+    // that cannot be written is tried again at the saving delay until it is written.
     bool saveIfNeeded();
+
+    // The last chance to write a pending change (at quit, or when the display is lost): as
+    // saveIfNeeded(), and a change that still cannot be written is named on standard error with
+    // the file and the reason, and given up.
+    bool saveBeforeClosing();
+
+    // Why the last save() failed; empty after a save that succeeded.
+    juce::String lastSaveError() const;
 
     bool needsToBeSaved() const;
     void setNeedsToBeSaved (bool needed);
@@ -77,6 +88,8 @@ private:
 
     // The values as this instance last read or wrote them.
     juce::StringPairArray lastWritten { false };
+
+    juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE (SafePropertiesFile)
 };

@@ -20,6 +20,8 @@ PACKAGES=(
   # the application's end-to-end test: a window manager, a JACK server and its tools, key and
   # mouse input
   openbox jackd2 xdotool x11-utils
+  # the options-lock end-to-end test: flock and setpriv (util-linux), pkill (procps)
+  util-linux procps
   # the fallback font of the skin (the skin names families Linux lacks)
   fonts-dejavu-core
 )

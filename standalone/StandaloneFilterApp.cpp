@@ -159,17 +159,17 @@ namespace ZelStandalone
 
             if (auto* instrument = dynamic_cast<TamberAudioProcessor*> (holder.processor.get());
                 instrument != nullptr && instrument->globalOptions != nullptr)
-                instrument->globalOptions->saveIfNeeded();
+                instrument->globalOptions->saveBeforeClosing();
         }
 
         if (appSettings != nullptr)
-            appSettings->saveIfNeeded();
+            appSettings->saveBeforeClosing();
     }
 
     void StandaloneFilterApp::shutdown()
     {
         mainWindow = nullptr;
-        appSettings->saveIfNeeded();
+        appSettings->saveBeforeClosing();
     }
 }
 

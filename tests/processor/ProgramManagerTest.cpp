@@ -167,10 +167,12 @@ TEST_F (ProgramManagerTest, FactoryReloadOverAnyBankGivesTheResourceBytesAndBack
     EXPECT_EQ (manager->CurrentProgramIndex, 0);  // the caller recalls
     EXPECT_TRUE (host->notifications.empty());
     // Written through a hidden temporary file that replaced the target: nothing is left over
-    // but the lock file that serialises writes between instances.
+    // but the lock file that serialises writes between instances and the gate its waiters
+    // queue at.
     EXPECT_TRUE (bankFile().getSiblingFile ("Tamber.programs.lock").existsAsFile());
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 3);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
+    EXPECT_TRUE (bankFile().getSiblingFile ("Tamber.programs.gate").existsAsFile());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 4);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 4);
 }
 
 TEST_F (ProgramManagerTest, FactoryProgramsSwitchTheLimiterAsListed)

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# An options change reaches the options file, a few seconds after it is made, whatever stands
+# beside it: with a directory where the options' lock file belongs while other processes hold
+# the data folder and the bank's lock and wait for it; and, run as root, with the application
+# running as an ordinary account and the lock files left by root (as a run under sudo leaves
+# them). The change is choosing MIDI channel 5 on the SETTINGS page.
+#   app-options-locks.sh PATH_TO_TAMBER
+set -u
+app=$1
+source "$(dirname "$0")/e2e-session.sh"
+require_tools Xvfb xdotool xwininfo flock
+
+globals=$data_folder/Tamber.globals
+# The editor's size at scale 1; on it the settings button of the MAIN page, the MIDI channel
+# list of the SETTINGS page and, in the opened list (scrolled to its chosen OMNI at the
+# bottom), the item "Channel 5".
+editor_width=1024; editor_height=512
+settings_button_x=990; settings_button_y=105
+channel_list_x=110; channel_list_y=115
+channel_5_x=70; channel_5_y=186
+
+start_display
+
+key_of() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$2"; }
+channel_is_5() { [ "$(key_of MidiChannel "$globals")" = 5 ]; }
+
+# choose_channel_5 WHAT: opens SETTINGS in the running application's window and chooses the
+# channel; then the options file must hold it within 10 s (its write waits 3 s), while the
+# application still runs.
+choose_channel_5() {
+  if ! wait_for 30 has_window $app_pid; then
+    fail "$1: no window appeared"; return
+  fi
+  local win ex ey
+  win=$(window_of $app_pid)
+  sleep 1
+  read -r ex ey <<<"$(editor_origin "$win" $editor_width $editor_height)"
+  xdotool mousemove $((ex + settings_button_x)) $((ey + settings_button_y)) click 1
+  sleep 1.5
+  xdotool mousemove $((ex + channel_list_x)) $((ey + channel_list_y)) click 1
+  sleep 1.5
+  xdotool mousemove $((ex + channel_5_x)) $((ey + channel_5_y)) click 1
+  if wait_for 10 channel_is_5; then
+    kill -0 $app_pid 2>/dev/null && pass "$1: the options file holds MIDI channel 5" \
+      || fail "$1: the channel was written, but the application had ended"
+  else
+    fail "$1: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 10 s after the change"
+  fi
+  grep -q 'name="DownloadAlert" val="1"' "$globals" || fail "$1: the options file lost DownloadAlert"
+  kill -TERM $app_pid
+  await_exit $app_pid
+}
+
+# --- 1. a directory at the options' lock; the data folder and the bank's lock held and awaited -
+seed_first_start
+mkdir "$data_folder/Tamber.globals.lock"
+touch "$data_folder/Tamber.programs.lock"
+# Each holder's sleep is its child: both are stopped by their PIDs once the scenario is done.
+holders=()
+hold() { flock "$@" >/dev/null 2>&1 & holders+=($!); pids+=($!); }
+hold "$data_folder" sleep 120
+hold "$data_folder/Tamber.programs.lock" sleep 120
+sleep 0.5
+hold -w 120 "$data_folder/Tamber.programs.lock" true
+start_app
+choose_channel_5 "lock path a directory, bank locked"
+[ -d "$data_folder/Tamber.globals.lock" ] || fail "the directory at the lock path was replaced"
+for holder in "${holders[@]}"; do pkill -P "$holder"; kill "$holder" 2>/dev/null; done
+
+# --- 2. as an ordinary account, with the lock files root left behind -------------------------
+# setpriv and env run the command in their own process (no child), so the window is the
+# started pid's.
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env env HOME="$HOME" DISPLAY="$DISPLAY")
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: the lock files of another account need root to be made (this runs as $(id -un))"
+elif ! "${as_nobody[@]}" test -x "$app"; then
+  echo "skipped: the user nobody cannot run $app from here"
+else
+  rm -rf "$data_folder"
+  seed_first_start
+  for name in Tamber.globals.lock Tamber.programs.lock; do
+    touch "$data_folder/$name"
+    chmod 644 "$data_folder/$name"
+  done
+  # The home belongs to the user; only the lock files stay root's.
+  chown -R nobody:nogroup "$HOME"
+  chown root:root "$data_folder/Tamber.globals.lock" "$data_folder/Tamber.programs.lock"
+  chmod 755 "$work"
+  "${as_nobody[@]}" "$app" >>"$work/app.log" 2>&1 &
+  app_pid=$!
+  pids+=($app_pid)
+  choose_channel_5 "an ordinary account, root's lock files"
+  [ "$(stat -c %U "$data_folder/Tamber.globals.lock")" = root ] || fail "root's lock file was replaced"
+fi
+
+finish
