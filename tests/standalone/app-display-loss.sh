@@ -12,14 +12,6 @@ require_tools Xvfb jackd jack_lsp xdotool xwininfo
 
 settings=$HOME/.config/Tamber/Tamber.settings
 globals=$data_folder/Tamber.globals
-# The editor's size at scale 1; on it the settings button of the MAIN page, the MIDI channel
-# list of the SETTINGS page and, in the opened list (scrolled to its chosen OMNI at the
-# bottom), the item "Channel 5".
-editor_width=1024; editor_height=512
-settings_button_x=990; settings_button_y=105
-channel_list_x=110; channel_list_y=115
-channel_5_x=70; channel_5_y=186
-
 start_display
 xvfb_pid=${pids[-1]}
 start_jack
@@ -39,15 +31,7 @@ xdotool windowmove "$win" 100 120
 moved() { read -r x y _ _ <<<"$(geometry_of "$win")"; [ "$x,$y" = "100,120" ]; }
 wait_for 5 moved || fail "the window did not move: $(geometry_of "$win")"
 
-# MAIN -> SETTINGS, open the MIDI channel list, choose channel 5. Each step waits for the page's
-# or the list's animation.
-read -r ex ey <<<"$(editor_origin "$win" $editor_width $editor_height)"
-xdotool mousemove $((ex + settings_button_x)) $((ey + settings_button_y)) click 1
-sleep 1.5
-xdotool mousemove $((ex + channel_list_x)) $((ey + channel_list_y)) click 1
-sleep 1.5
-xdotool mousemove $((ex + channel_5_x)) $((ey + channel_5_y)) click 1
-sleep 0.5
+choose_midi_channel_5 "$win"
 
 # The change waits for its delayed write, and a first start has written no settings yet:
 # whatever is stored below was stored because the display went.

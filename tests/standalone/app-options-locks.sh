@@ -11,14 +11,6 @@ source "$(dirname "$0")/e2e-session.sh"
 require_tools Xvfb xdotool xwininfo flock
 
 globals=$data_folder/Tamber.globals
-# The editor's size at scale 1; on it the settings button of the MAIN page, the MIDI channel
-# list of the SETTINGS page and, in the opened list (scrolled to its chosen OMNI at the
-# bottom), the item "Channel 5".
-editor_width=1024; editor_height=512
-settings_button_x=990; settings_button_y=105
-channel_list_x=110; channel_list_y=115
-channel_5_x=70; channel_5_y=186
-
 start_display
 
 key_of() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$2"; }
@@ -31,15 +23,8 @@ choose_channel_5() {
   if ! wait_for 30 has_window $app_pid; then
     fail "$1: no window appeared"; return
   fi
-  local win ex ey
-  win=$(window_of $app_pid)
   sleep 1
-  read -r ex ey <<<"$(editor_origin "$win" $editor_width $editor_height)"
-  xdotool mousemove $((ex + settings_button_x)) $((ey + settings_button_y)) click 1
-  sleep 1.5
-  xdotool mousemove $((ex + channel_list_x)) $((ey + channel_list_y)) click 1
-  sleep 1.5
-  xdotool mousemove $((ex + channel_5_x)) $((ey + channel_5_y)) click 1
+  choose_midi_channel_5 "$(window_of $app_pid)"
   if wait_for 10 channel_is_5; then
     kill -0 $app_pid 2>/dev/null && pass "$1: the options file holds MIDI channel 5" \
       || fail "$1: the channel was written, but the application had ended"

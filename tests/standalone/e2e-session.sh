@@ -2,8 +2,8 @@
 # JACK server. Every process started here is stopped by its PID at exit; every wait is bounded.
 # Sets: work (a throw-away folder, removed at exit), HOME, DISPLAY, JACK_DEFAULT_SERVER,
 # data_folder; offers require_tools, start_display, start_window_manager, start_jack, start_app,
-# wait_for, await_exit, window_of, has_window, geometry_of, editor_origin, seed_first_start,
-# pass, fail and finish.
+# wait_for, await_exit, window_of, has_window, geometry_of, editor_origin, choose_midi_channel_5,
+# seed_first_start, pass, fail and finish.
 
 work=$(mktemp -d)
 export HOME=$work/home
@@ -121,6 +121,23 @@ editor_origin() {
   read -r x y w h <<<"$(geometry_of "$1")"
   border=$(( (w - $2) / 2 ))
   echo $(( x + border )) $(( y + h - border - $3 ))
+}
+
+# The editor's size at scale 1.
+editor_width=1024; editor_height=512
+
+# choose_midi_channel_5 WINDOW: MAIN -> SETTINGS, opens the MIDI channel list and chooses the
+# item "Channel 5" (the opened list is scrolled to its chosen OMNI at the bottom). Each step
+# waits for the page's or the list's animation.
+choose_midi_channel_5() {
+  local ex ey
+  read -r ex ey <<<"$(editor_origin "$1" $editor_width $editor_height)"
+  xdotool mousemove $((ex + 990)) $((ey + 105)) click 1
+  sleep 1.5
+  xdotool mousemove $((ex + 110)) $((ey + 115)) click 1
+  sleep 1.5
+  xdotool mousemove $((ex + 70)) $((ey + 186)) click 1
+  sleep 0.5
 }
 
 # Waits (at most 20 s, then kills it) for the process to end and sets rc to its exit status.
