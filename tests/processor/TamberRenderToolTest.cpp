@@ -22,8 +22,10 @@ protected:
             GTEST_SKIP() << "tamber-render is not built";
     }
 
-    // Renders the MIDI file with the given further arguments and reads the WAV back.
-    juce::AudioBuffer<float> renderFile (const juce::File& mid, const juce::StringArray& arguments = {})
+    // Renders the MIDI file with the given further arguments and reads the WAV back; what the
+    // renderer said goes to `said` when given.
+    juce::AudioBuffer<float> renderFile (const juce::File& mid, const juce::StringArray& arguments = {},
+                                         juce::String* said = nullptr)
     {
         const auto wav = juce::File (home).getChildFile (mid.getFileNameWithoutExtension() + ".wav");
         juce::StringArray command { render.getFullPathName(), "--midi", mid.getFullPathName(), "--out", wav.getFullPathName() };
@@ -34,6 +36,8 @@ protected:
         const auto output = run.readAllProcessOutput();
         EXPECT_EQ (run.getExitCode(), 0u) << output;
         EXPECT_TRUE (output.contains ("cpu_seconds_per_audio_second=")) << output;
+        if (said != nullptr)
+            *said = output;
 
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
@@ -403,6 +407,9 @@ TEST_F (TamberRenderTool, NamesTheStoredOptionsThatChangeWhatItPlays)
         { { { "OctaveShift", "1" } }, "octave shift one octave down" },
         { { { "OctaveShift", "2" } }, "octave shift one octave up" },
         { { { "ReceiveMidiPC", "0" } }, "program changes ignored" },
+        // Named as the processor reads them, not as they are written.
+        { { { "OctaveShift", "7" } }, "octave shift one octave up" },
+        { { { "ReceiveMidiPC", "true" } }, "program changes ignored" },
         { { { "MidiChannel", "10" }, { "OctaveShift", "2" }, { "ReceiveMidiPC", "0" } },
           "MIDI channel 10 only, octave shift one octave up, program changes ignored" },
         // The defaults, stored or not, and an option that changes nothing the renderer plays.
@@ -421,7 +428,7 @@ TEST_F (TamberRenderTool, NamesTheStoredOptionsThatChangeWhatItPlays)
         else
             EXPECT_FALSE (output.contains ("options set on SETTINGS")) << output;
         // The file's one note is on channel 10, which every case lets through.
-        EXPECT_FALSE (output.contains ("ignored:")) << output;
+        EXPECT_FALSE (output.contains ("of the MIDI file ignored")) << output;
     }
 }
 
@@ -453,21 +460,15 @@ TEST_F (TamberRenderTool, WarnsOfTheNotesTheMidiChannelOptionLeavesOut)
     {
         SCOPED_TRACE (c.channel);
         storeOptions ({ { "MidiChannel", c.channel } });
-        const auto wav = juce::File (home).getChildFile ("channels.wav");
         juce::String output;
-        ASSERT_EQ (run ({ "--midi", mid.getFullPathName(), "--out", wav.getFullPathName(), "--seconds", "1.5",
-                          "--bits", "32" }, output), 0) << output;
+        const auto audio = renderFile (mid, { "--seconds", "1.5", "--bits", "32" }, &output);
+        ASSERT_EQ (audio.getNumSamples(), (int) (1.5 * 44100));
         if (c.says != nullptr)
             EXPECT_TRUE (output.contains (juce::String (c.says) + "\n")) << output;
         else
-            EXPECT_FALSE (output.contains ("ignored:")) << output;
+            EXPECT_FALSE (output.contains ("of the MIDI file ignored")) << output;
 
         // The warning matches what is heard: each channel's notes sound only where let through.
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
-        ASSERT_NE (reader, nullptr);
-        juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
         EXPECT_EQ (audio.getMagnitude (0, (int) (0.95 * 44100)) > 0.01f, c.channel1Heard);
         // The channel-10 kick at 1 s, which acts from the start of its block; a snare's tail may
         // reach into its window, so only where it is let through.
