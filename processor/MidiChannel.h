@@ -10,4 +10,11 @@ namespace Tamber::MidiChannel
 
     constexpr bool receivesEveryChannel (int setting) noexcept { return setting > last; }
     constexpr bool isSingleChannel (int setting) noexcept { return setting >= first && setting <= last; }
+
+    // Whether a message on `channel` (1 to 16, 0 for a system message) reaches the instrument.
+    // Any other setting at or below 16 (a damaged value, 0 or less) lets no channel through.
+    constexpr bool receives (int setting, int channel) noexcept
+    {
+        return receivesEveryChannel (setting) || channel == setting;
+    }
 }

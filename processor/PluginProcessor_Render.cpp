@@ -112,13 +112,9 @@ void TamberAudioProcessor::handleMidiEvent (const uint8_t* data, int size)
     const int status = data[0];
 
     // Channel filter: system messages count as channel 0.
-    const int channelSetting = midiChannel.load (std::memory_order_relaxed);
-    if (! Tamber::MidiChannel::receivesEveryChannel (channelSetting))
-    {
-        const int channel = status >= 0xF0 ? 0 : (status & 0x0F) + 1;
-        if (channel != channelSetting)
-            return;
-    }
+    const int channel = status >= 0xF0 ? 0 : (status & 0x0F) + 1;
+    if (! Tamber::MidiChannel::receives (midiChannel.load (std::memory_order_relaxed), channel))
+        return;
 
     int data1 = size > 1 ? data[1] : 0;
     const int data2 = size > 2 ? data[2] : 0;

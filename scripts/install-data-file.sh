@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Installs the cymbal data file into the data folder when the folder has none, or one of the
-# wrong size (cut off by an interrupted copy or download, or a folder in its place): that one
-# is kept aside under a name of its own, never deleted. A file of the right size is left alone.
+# Installs the cymbal data file into the data folder when the folder has none, or one that is
+# not the build's: of the wrong size (cut off by an interrupted copy or download, or a folder in
+# its place) or of the right size with other content (damaged, or from another build), which
+# Tamber cannot load and counts as missing. That one is kept aside under a name of its own, never
+# deleted. The build's own file is left alone.
 # Usage: scripts/install-data-file.sh SOURCE_FILE DATA_FOLDER
 set -euo pipefail
 source_file=${1:?usage: install-data-file.sh SOURCE_FILE DATA_FOLDER}
 data_dir=${2:?usage: install-data-file.sh SOURCE_FILE DATA_FOLDER}
 target="$data_dir/Cymbals.bin"
 
+# keep_aside TAG WHY: moves the target to Cymbals.bin.TAG-DATE (a name no file has yet), saying WHY.
+keep_aside() {
+  local stamp aside n=1
+  stamp=$(date +%Y%m%d-%H%M%S)
+  aside="$target.$1-$stamp"
+  while [ -e "$aside" ] || [ -L "$aside" ]; do aside="$target.$1-$stamp-$n"; n=$((n + 1)); done
+  echo "install-data-file.sh: $target $2: keeping it as $aside"
+  mv "$target" "$aside"
+}
+
 wanted=$(stat -c %s "$source_file")
 if [ -e "$target" ] || [ -L "$target" ]; then
   have=$(stat -L -c %s "$target" 2>/dev/null || echo none)
   if [ ! -f "$target" ] || [ "$have" != "$wanted" ]; then
-    aside="$target.wrong-size-$(date +%Y%m%d-%H%M%S)"
-    n=1
-    while [ -e "$aside" ] || [ -L "$aside" ]; do aside="$target.wrong-size-$(date +%Y%m%d-%H%M%S)-$n"; n=$((n + 1)); done
-    echo "install-data-file.sh: $target has $have bytes, not $wanted: keeping it as $aside"
-    mv "$target" "$aside"
+    keep_aside wrong-size "has $have bytes, not $wanted"
+  # Same size: compared byte for byte; cmp stops at the first difference.
+  elif ! cmp -s "$source_file" "$target"; then
+    keep_aside differs "differs from $source_file"
   fi
 fi
 

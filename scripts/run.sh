@@ -10,7 +10,7 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMBER_TESTS=OFF -DTAMBER_BENCH=OFF
 cmake --build build/app -j "$JOBS" --target Tamber cymbals_data
 
-# The cymbal data file is made by the build; installed when missing or of the wrong size.
+# The cymbal data file is made by the build; installed when missing or not the build's (kept aside).
 bash scripts/install-data-file.sh build/app/Cymbals.bin "$HOME/.config/Corvane/Tamber"
 
 exec build/app/standalone/Tamber "$@"

@@ -7,7 +7,6 @@ namespace ZelStandalone
                                                                   int maxAudioInputChannels,
                                                                   int maxAudioOutputChannels)
         : owner (pluginHolder),
-          deviceManager (deviceManagerToUse),
           deviceSelector (deviceManagerToUse,
                           0, maxAudioInputChannels,
                           0, maxAudioOutputChannels,
@@ -16,8 +15,7 @@ namespace ZelStandalone
                           true,
                           false),
           shouldMuteLabel ("Feedback Loop:", "Feedback Loop:"),
-          shouldMuteButton ("Mute audio input"),
-          noDeviceLabel ("noDevice", noDeviceText)
+          shouldMuteButton ("Mute audio input")
     {
         setOpaque (true);
 
@@ -40,16 +38,10 @@ namespace ZelStandalone
             addAndMakeVisible (shouldMuteLabel);
             shouldMuteLabel.attachToComponent (&shouldMuteButton, true);
         }
-
-        noDeviceLabel.setJustificationType (juce::Justification::centred);
-        addChildComponent (noDeviceLabel);
-        deviceManager.addChangeListener (this);
-        showDeviceState();
     }
 
     StandalonePluginHolder::SettingsComponent::~SettingsComponent()
     {
-        deviceManager.removeChangeListener (this);
         setLookAndFeel (nullptr);
     }
 
@@ -63,11 +55,6 @@ namespace ZelStandalone
         auto area = getLocalBounds();
         const int itemHeight = deviceSelector.getItemHeight();
 
-        // With no device open the selector has nothing to show; say so above it, in the
-        // selector's own row height, so the user knows why the lists are empty.
-        if (noDeviceLabel.isVisible())
-            noDeviceLabel.setBounds (area.removeFromTop (itemHeight));
-
         if (owner.processorHasPotentialFeedbackLoop)
         {
             const auto strip = area.removeFromTop (itemHeight);
@@ -78,20 +65,5 @@ namespace ZelStandalone
         }
 
         deviceSelector.setBounds (area);
-    }
-
-    void StandalonePluginHolder::SettingsComponent::changeListenerCallback (juce::ChangeBroadcaster*)
-    {
-        showDeviceState();
-    }
-
-    void StandalonePluginHolder::SettingsComponent::showDeviceState()
-    {
-        const bool noDevice = deviceManager.getCurrentAudioDevice() == nullptr;
-        if (noDevice == noDeviceLabel.isVisible())
-            return;
-
-        noDeviceLabel.setVisible (noDevice);
-        resized();
     }
 }

@@ -8,8 +8,7 @@ namespace ZelStandalone
     // manager, in a dark look-and-feel of its own, and for a processor with audio input and
     // output the toggle that mutes the input. Shown on the skin's device settings page and in the
     // holder's settings dialog. It refers to the holder, so it must never outlive it.
-    class StandalonePluginHolder::SettingsComponent : public juce::Component,
-                                                      private juce::ChangeListener
+    class StandalonePluginHolder::SettingsComponent : public juce::Component
     {
     public:
         SettingsComponent (StandalonePluginHolder& pluginHolder,
@@ -21,24 +20,16 @@ namespace ZelStandalone
         void paint (juce::Graphics& g) override;
         void resized() override;
 
-        // Shown above the selector while no audio device is open.
-        static constexpr const char* noDeviceText = "No audio device is open";
-        const juce::Label& getNoDeviceLabel() const noexcept { return noDeviceLabel; }
         const juce::ToggleButton& getMuteButton() const noexcept { return shouldMuteButton; }
         const juce::AudioDeviceSelectorComponent& getDeviceSelector() const noexcept { return deviceSelector; }
 
     private:
-        void changeListenerCallback (juce::ChangeBroadcaster*) override;
-        void showDeviceState();
-
         // First, so that it outlives every child that draws with it.
         juce::LookAndFeel_V4 darkLookAndFeel;
         StandalonePluginHolder& owner;
-        juce::AudioDeviceManager& deviceManager;
         juce::AudioDeviceSelectorComponent deviceSelector;
         juce::Label shouldMuteLabel;
         juce::ToggleButton shouldMuteButton;
-        juce::Label noDeviceLabel;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponent)
     };

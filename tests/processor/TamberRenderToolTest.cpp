@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 class TamberRenderTool : public TempHomeTest
@@ -21,8 +22,10 @@ protected:
             GTEST_SKIP() << "tamber-render is not built";
     }
 
-    // Renders the MIDI file with the given further arguments and reads the WAV back.
-    juce::AudioBuffer<float> renderFile (const juce::File& mid, const juce::StringArray& arguments = {})
+    // Renders the MIDI file with the given further arguments and reads the WAV back; what the
+    // renderer said goes to `said` when given.
+    juce::AudioBuffer<float> renderFile (const juce::File& mid, const juce::StringArray& arguments = {},
+                                         juce::String* said = nullptr)
     {
         const auto wav = juce::File (home).getChildFile (mid.getFileNameWithoutExtension() + ".wav");
         juce::StringArray command { render.getFullPathName(), "--midi", mid.getFullPathName(), "--out", wav.getFullPathName() };
@@ -33,6 +36,8 @@ protected:
         const auto output = run.readAllProcessOutput();
         EXPECT_EQ (run.getExitCode(), 0u) << output;
         EXPECT_TRUE (output.contains ("cpu_seconds_per_audio_second=")) << output;
+        if (said != nullptr)
+            *said = output;
 
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
@@ -105,6 +110,37 @@ protected:
         const auto mid = juce::File (home).getChildFile (juce::String (name) + ".mid");
         EXPECT_TRUE (mid.replaceWithData (out.getData(), out.getDataSize()));
         return mid;
+    }
+
+    // A MIDI file of one track, timed in ticks of 960 a quarter note; at the default 120 bpm
+    // that is `ticksPerSecond`.
+    static constexpr double ticksPerSecond = 960 * 2;
+    juce::File writeSequence (const char* name, const juce::MidiMessageSequence& track)
+    {
+        juce::MidiFile midiFile;
+        midiFile.setTicksPerQuarterNote (960);
+        midiFile.addTrack (track);
+        const auto mid = juce::File (home).getChildFile (juce::String (name) + ".mid");
+        mid.deleteFile();
+        juce::FileOutputStream out (mid);
+        EXPECT_TRUE (out.openedOk());
+        EXPECT_TRUE (midiFile.writeTo (out));
+        return mid;
+    }
+
+    // The options the SETTINGS page stores, written as the application writes them.
+    void storeOptions (const std::vector<std::pair<const char*, const char*>>& values)
+    {
+        juce::XmlElement root ("PROPERTIES");
+        for (const auto& [name, value] : values)
+        {
+            auto* e = root.createNewChildElement ("VALUE");
+            e->setAttribute ("name", name);
+            e->setAttribute ("val", value);
+        }
+        const juce::File file (dataFolder() + "Tamber.globals");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (root.writeTo (file));
     }
 
     // A track of one snare hit on channel 10: on at `at` ticks, off `length` ticks later.
@@ -183,20 +219,10 @@ TEST_F (TamberRenderTool, ANoteAfterAProgramChangeSoundsInTime)
     {
         juce::MidiMessageSequence track;
         track.addEvent (juce::MidiMessage::programChange (c.channel, 5), 0.0);
-        track.addEvent (juce::MidiMessage::noteOn (c.channel, 38, (juce::uint8) 110), 0.5 * 960 * 2);
-        track.addEvent (juce::MidiMessage::noteOff (c.channel, 38), 0.6 * 960 * 2);
+        track.addEvent (juce::MidiMessage::noteOn (c.channel, 38, (juce::uint8) 110), 0.5 * ticksPerSecond);
+        track.addEvent (juce::MidiMessage::noteOff (c.channel, 38), 0.6 * ticksPerSecond);
 
-        juce::MidiFile midiFile;
-        midiFile.setTicksPerQuarterNote (960);   // at the default 120 bpm: 1920 ticks a second
-        midiFile.addTrack (track);
-        const auto mid = juce::File (home).getChildFile (juce::String (c.name) + ".mid");
-        {
-            juce::FileOutputStream out (mid);
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (midiFile.writeTo (out));
-        }
-
-        const auto audio = renderFile (mid, { "--block", juce::String (c.block), "--seconds", "1.5" });
+        const auto audio = renderFile (writeSequence (c.name, track), { "--block", juce::String (c.block), "--seconds", "1.5" });
         ASSERT_EQ (audio.getNumSamples(), (int) (1.5 * 44100)) << c.name;
 
         // Every event acts at the start of the block it falls in; the attack takes a few samples
@@ -362,4 +388,93 @@ TEST_F (TamberRenderTool, WithoutHomeItRendersAndSaysThereIsNoDataFolder)
     ASSERT_EQ (run.getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("warning: rendering without cymbals: there is no data folder (HOME is unset")) << output;
     EXPECT_TRUE (wav.existsAsFile());
+}
+
+// The renderer plays with the options stored on the SETTINGS page, as the application would; it
+// names those that change what is heard, and with none of them it says nothing of the options.
+TEST_F (TamberRenderTool, NamesTheStoredOptionsThatChangeWhatItPlays)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (10, 38, (juce::uint8) 110), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (10, 38), 0.1 * ticksPerSecond);
+    const auto mid = writeSequence ("snare", track);
+    const auto wav = juce::File (home).getChildFile ("out.wav");
+    const auto optionsLine = "warning: the options set on SETTINGS (" + juce::String (dataFolder()) + "Tamber.globals) apply: ";
+
+    struct Case { std::vector<std::pair<const char*, const char*>> stored; const char* named; };
+    const Case cases[] = {
+        { { { "MidiChannel", "10" } }, "MIDI channel 10 only" },
+        { { { "OctaveShift", "1" } }, "octave shift one octave down" },
+        { { { "OctaveShift", "2" } }, "octave shift one octave up" },
+        { { { "ReceiveMidiPC", "0" } }, "program changes ignored" },
+        // Named as the processor reads them, not as they are written.
+        { { { "OctaveShift", "7" } }, "octave shift one octave up" },
+        { { { "ReceiveMidiPC", "true" } }, "program changes ignored" },
+        { { { "MidiChannel", "10" }, { "OctaveShift", "2" }, { "ReceiveMidiPC", "0" } },
+          "MIDI channel 10 only, octave shift one octave up, program changes ignored" },
+        // The defaults, stored or not, and an option that changes nothing the renderer plays.
+        { { { "MidiChannel", "17" }, { "OctaveShift", "0" }, { "ReceiveMidiPC", "1" } }, nullptr },
+        { { { "ResetAllPhases", "1" } }, nullptr },
+        { {}, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.named != nullptr ? c.named : "defaults");
+        storeOptions (c.stored);
+        juce::String output;
+        ASSERT_EQ (run ({ "--midi", mid.getFullPathName(), "--out", wav.getFullPathName(), "--seconds", "0.2" }, output), 0) << output;
+        if (c.named != nullptr)
+            EXPECT_TRUE (output.contains (optionsLine + c.named + "\n")) << output;
+        else
+            EXPECT_FALSE (output.contains ("options set on SETTINGS")) << output;
+        // The file's one note is on channel 10, which every case lets through.
+        EXPECT_FALSE (output.contains ("of the MIDI file ignored")) << output;
+    }
+}
+
+// With the MIDI channel option at one channel, notes on the others are dropped, and the render
+// would be silent without a word: it counts them as the processor filters them.
+TEST_F (TamberRenderTool, WarnsOfTheNotesTheMidiChannelOptionLeavesOut)
+{
+    // Three note-ons on channel 1, one on channel 10 at 1 s, and a note-on of velocity 0 on
+    // channel 1, which is a note-off.
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < 3; ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 110), 0.2 * i * ticksPerSecond);
+        track.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 0), (0.2 * i + 0.1) * ticksPerSecond);
+    }
+    track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 110), 1.0 * ticksPerSecond);
+    track.addEvent (juce::MidiMessage::noteOff (10, 36), 1.1 * ticksPerSecond);
+    const auto mid = writeSequence ("channels", track);
+
+    struct Case { const char* channel; const char* says; bool channel1Heard, channel10Heard; };
+    const Case cases[] = {
+        { "10", "warning: 3 note-ons of the MIDI file ignored, on other channels than the options allow (MIDI channel 10 only)", false, true },
+        { "1", "warning: 1 note-on of the MIDI file ignored, on other channels than the options allow (MIDI channel 1 only)", true, false },
+        // A damaged value at or below 16 lets no channel through, in the processor as here.
+        { "0", "warning: 4 note-ons of the MIDI file ignored, on other channels than the options allow (MIDI channel 0, which lets no channel through)", false, false },
+        { "17", nullptr, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channel);
+        storeOptions ({ { "MidiChannel", c.channel } });
+        juce::String output;
+        const auto audio = renderFile (mid, { "--seconds", "1.5", "--bits", "32" }, &output);
+        ASSERT_EQ (audio.getNumSamples(), (int) (1.5 * 44100));
+        if (c.says != nullptr)
+            EXPECT_TRUE (output.contains (juce::String (c.says) + "\n")) << output;
+        else
+            EXPECT_FALSE (output.contains ("of the MIDI file ignored")) << output;
+
+        // The warning matches what is heard: each channel's notes sound only where let through.
+        EXPECT_EQ (audio.getMagnitude (0, (int) (0.95 * 44100)) > 0.01f, c.channel1Heard);
+        // The channel-10 kick at 1 s, which acts from the start of its block; a snare's tail may
+        // reach into its window, so only where it is let through.
+        if (c.channel10Heard)
+            EXPECT_GT (audio.getMagnitude ((int) (0.95 * 44100), (int) (0.3 * 44100)), 0.01f);
+        else if (! c.channel1Heard)
+            EXPECT_EQ (audio.getMagnitude (0, audio.getNumSamples()), 0.0f);
+    }
 }

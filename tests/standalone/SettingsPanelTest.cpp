@@ -58,7 +58,6 @@ TEST_F (SettingsPanelTest, WithoutAudioInputTheSelectorFillsThePanelAndNoToggleI
 
     EXPECT_FALSE (panel->getMuteButton().isShowing());
     EXPECT_EQ (panel->getMuteButton().getParentComponent(), nullptr);
-    EXPECT_FALSE (panel->getNoDeviceLabel().isVisible());
     // The selector then fits its height to its own rows; its place and width are the panel's.
     EXPECT_EQ (panel->getDeviceSelector().getBounds().withHeight (550), panel->getLocalBounds());
     EXPECT_EQ (panel->getDeviceSelector().getItemHeight(), 24);
@@ -87,19 +86,21 @@ TEST_F (SettingsPanelTest, WithAudioInputTheMuteToggleSitsAboveTheSelectorAndFol
     EXPECT_TRUE (holder->muteInput.load());
 }
 
-TEST_F (SettingsPanelTest, SaysSoWhenNoAudioDeviceIsOpen)
+TEST_F (SettingsPanelTest, WithNoAudioDeviceOpenThePanelShowsOnlyTheSelectorFromItsTop)
 {
     auto holder = makeHolder (nullptr, stubFactory (0));
     holder->deviceManager.closeAudioDevice();
     auto panel = makePanel (*holder);
 
-    EXPECT_TRUE (panel->getNoDeviceLabel().isVisible());
-    EXPECT_EQ (panel->getNoDeviceLabel().getText(), "No audio device is open");
-    EXPECT_EQ (panel->getDeviceSelector().getY(), 24);
+    // The selector's own lists tell what is open; the panel adds nothing of its own above them,
+    // neither while no device is open nor once one opens.
+    EXPECT_EQ (panel->getNumChildComponents(), 1);
+    EXPECT_EQ (panel->getChildComponent (0), &panel->getDeviceSelector());
+    EXPECT_EQ (panel->getDeviceSelector().getPosition(), juce::Point<int> (0, 0));
 
     chooseFakeDevice (*holder, true);
     pumpMessages();
-    EXPECT_FALSE (panel->getNoDeviceLabel().isVisible());
+    EXPECT_EQ (panel->getNumChildComponents(), 1);
     EXPECT_EQ (panel->getDeviceSelector().getPosition(), juce::Point<int> (0, 0));
 }
 

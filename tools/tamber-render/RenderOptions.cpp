@@ -62,6 +62,9 @@ const char* renderHelp()
            "  --help            this text\n"
            "The cymbals come from Cymbals.bin in ~/.config/Corvane/Tamber; without a valid one\n"
            "only the drum modules and the effects are heard, as a warning on standard error says.\n"
+           "The options set on the SETTINGS page (MIDI channel, octave shift, program changes) apply\n"
+           "as stored there; a warning names those that change what is played, and the note-ons\n"
+           "the MIDI channel option leaves out.\n"
            "On success it names the file it wrote, then the CPU time spent per second of audio.";
 }
 

@@ -4,6 +4,7 @@
 #include "RenderOptions.h"
 #include "SafeFileWriter.h"
 #include "PublishedDataFile.h"
+#include "MidiChannel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -142,6 +143,41 @@ namespace
         return {};
     }
 
+    // The MIDI channel option as it acts: one channel, or (a damaged value) none.
+    juce::String channelOptionText (int setting)
+    {
+        if (Tamber::MidiChannel::isSingleChannel (setting))
+            return "MIDI channel " + juce::String (setting) + " only";
+        return "MIDI channel " + juce::String (setting) + ", which lets no channel through";
+    }
+
+    // The options stored on the SETTINGS page that change what is played, as the processor took
+    // them from the data folder; empty when every one is at its default. The render is made with
+    // them, as the application would play, so the user is told which.
+    juce::String optionsInEffect (const TamberAudioProcessor& processor)
+    {
+        juce::StringArray named;
+        const int channel = processor.midiChannel.load();
+        if (! Tamber::MidiChannel::receivesEveryChannel (channel))
+            named.add (channelOptionText (channel));
+        if (const int shift = processor.octaveShift.load(); shift != 0)
+            named.add (shift < 0 ? "octave shift one octave down" : "octave shift one octave up");
+        if (! processor.receiveMidiPC.load())
+            named.add ("program changes ignored");
+        return named.joinIntoString (", ");
+    }
+
+    // The file's note-ons that the MIDI channel option keeps from the instrument, by the
+    // processor's own rule.
+    int noteOnsFilteredOut (const juce::MidiMessageSequence& sequence, int channelSetting)
+    {
+        int count = 0;
+        for (const auto* event : sequence)
+            if (event->message.isNoteOn() && ! Tamber::MidiChannel::receives (channelSetting, event->message.getChannel()))
+                ++count;
+        return count;
+    }
+
     int run (const RenderOptions& o)
     {
         const auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -170,6 +206,16 @@ namespace
         const auto problem = dataFileProblem (processor);
         if (problem.isNotEmpty())
             std::fprintf (stderr, "tamber-render: warning: rendering without cymbals: %s\n", problem.toRawUTF8());
+
+        const auto options = optionsInEffect (processor);
+        if (options.isNotEmpty())
+            std::fprintf (stderr, "tamber-render: warning: the options set on SETTINGS (%sTamber.globals) apply: %s\n",
+                          processor.dataFolder.toRawUTF8(), options.toRawUTF8());
+
+        const int channelSetting = processor.midiChannel.load();
+        if (const int ignored = noteOnsFilteredOut (sequence, channelSetting); ignored > 0)
+            std::fprintf (stderr, "tamber-render: warning: %d note-on%s of the MIDI file ignored, on other channels than the options allow (%s)\n",
+                          ignored, ignored == 1 ? "" : "s", channelOptionText (channelSetting).toRawUTF8());
 
         juce::AudioBuffer<float> block (2, o.block);
         juce::AudioBuffer<float> output (2, (int) totalSamples);
