@@ -45,13 +45,12 @@ namespace
         return "/" + kept.joinIntoString ("/");
     }
 
-    // Where a redirect from `from` with this Location leads: an absolute address, a reference
-    // without a scheme ("//host/path"), an absolute path, a query or a path relative to the
-    // current one. Nothing when it must not be followed: an address other than http(s), or
+    // Where a redirect from the address `base` with this Location leads: an absolute address, a
+    // reference without a scheme ("//host/path"), an absolute path, a query or a path relative to
+    // the current one. Nothing when it must not be followed: an address other than http(s), or
     // plain http after https.
-    std::optional<juce::URL> RedirectTarget (const juce::URL& from, const juce::String& location)
+    std::optional<juce::String> RedirectTarget (const juce::String& base, const juce::String& location)
     {
-        const auto base = from.toString (true);
         const auto scheme = SchemeOf (base);
         const auto reference = location.trim().upToFirstOccurrenceOf ("#", false, false);
 
@@ -91,9 +90,7 @@ namespace
             const auto query = queryStart < 0 ? juce::String() : rest.substring (queryStart);
             absolute = absolute.substring (0, pathStart) + WithoutDotSegments (path) + query;
         }
-        // Taken verbatim: parsing would decode and encode the query again, and a signed
-        // address must reach the server byte for byte.
-        return juce::URL::createWithoutParsing (absolute);
+        return absolute;
     }
 }
 
@@ -102,7 +99,10 @@ namespace
 class DataFileTransfer::Request
 {
 public:
-    Request (DataFileTransfer& o, const juce::URL& address) : owner (o), web (address, false)
+    // The address is taken verbatim: parsing it would decode and encode its query again, and a
+    // signed address must reach the server byte for byte.
+    Request (DataFileTransfer& o, const juce::String& address)
+        : owner (o), web (juce::URL::createWithoutParsing (address), false)
     {
         // Each hop is followed here, so that a hop from https to plain http can be refused
         // before that address is asked.
@@ -252,7 +252,9 @@ juce::String DataFileTransfer::Transfer()
 // that request answered 200; otherwise the transfer's result.
 juce::String DataFileTransfer::Connect (std::unique_ptr<Request>& request)
 {
-    auto address = url;
+    // Kept as text: the framework's copy assignment of an address copies its empty request
+    // body through memcpy with a null pointer.
+    auto address = url.toString (true);
     for (int redirects = 0;; ++redirects)
     {
         request.reset(); // the previous hop stops being current before the next one is

@@ -93,7 +93,7 @@ void ZelFileDownloader::timerCallback()
     if (previous < maxStallTicks)
         return;
 
-    // The transfer went silent: it ends like one that broke off, with a full bar.
+    // The transfer went silent: it ends like a body cut short, "Aborted." with a full bar.
     stopTimer();
     task.reset(); // cancels, joins, removes the partial file
     finished (DataFileTransfer::resultAborted);

@@ -136,14 +136,24 @@ TEST_F (DownloadFlowTest, OkAsksToConfirmWithTheFileSizeAndARefusalIsReported)
     EXPECT_FALSE (dataFile().exists());
 }
 
-// The whole road: the published data file served over loopback, put in place, the processor
-// prepared again (no audio device has ever prepared it here), the cymbals then sounding.
+// The whole road: the published data file served over loopback from a mirror the address
+// redirects to, put in place, the processor prepared again (no audio device has ever prepared it
+// here), the cymbals then sounding.
 TEST_F (DownloadFlowTest, ACompletedDownloadLoadsTheCymbals)
 {
     if (publishedFile.getSize() != (juce::int64) Nyx::PublishedDataFile::byteSize)
         GTEST_SKIP() << "the build has not made Cymbals.bin";
 
-    LoopbackHttpServer server ([] (const juce::String&) { Response r; r.bodyFile = publishedFile; return r; });
+    LoopbackHttpServer server ([] (const juce::String& path) {
+        Response r;
+        if (path == "/mirror/Cymbals.bin")
+            r.bodyFile = publishedFile;
+        else
+        {
+            r.statusLine = "HTTP/1.1 302 Found";
+            r.extraHeaders.add ("Location: /mirror/Cymbals.bin");
+        }
+        return r; });
     Tamber::DataFileAddress::SetBaseForTests (server.base());
 
     openEditor ({ { "DownloadAlert", "1" } });
@@ -157,6 +167,7 @@ TEST_F (DownloadFlowTest, ACompletedDownloadLoadsTheCymbals)
         << editor->downloader->GetLabel().getText();
     ASSERT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
 
+    EXPECT_EQ (server.requestedPaths(), juce::StringArray ({ Tamber::DataFileAddress::path, "/mirror/Cymbals.bin" }));
     EXPECT_TRUE (processor->CheckDataFile());
     EXPECT_TRUE (processor->sampler->loaded);
     EXPECT_FALSE (widget ("SETTINGS", "btn_DownloadCymbals")->isVisible());
