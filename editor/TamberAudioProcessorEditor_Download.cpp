@@ -102,8 +102,9 @@ void TamberAudioProcessorEditor::DataFileDownloadFinished (const juce::String& r
     }
     else if (result.startsWith ("ERROR") && dialog != nullptr)
     {
-        // Every end but success and a cancel (refused, unreachable, wrong size, broken off,
-        // stalled, damaged, an unwritable folder): the user is told why.
+        // Unreachable, a refused status, a wrong size, a damaged file, a folder that cannot take
+        // the file. A transfer cancelled, cut off or broken off ("KO") only closes the overlay,
+        // its label having said "Aborted.".
         dialog->Open (ZelDialogWindow::Error, "DOWNLOAD ERROR", result, nullptr);
     }
 }

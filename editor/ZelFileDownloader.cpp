@@ -5,8 +5,6 @@ namespace
     constexpr juce::int64 progressStep = 1 << 20; // the text and bar move once per mebibyte
 }
 
-const juce::String ZelFileDownloader::errorStalled ("ERROR: The server stopped sending the file. Please try later.");
-
 ZelFileDownloader::ZelFileDownloader (const juce::URL& u, const juce::File& target, juce::int64 size)
     : url (u), targetFile (target), expectedSize (size)
 {
@@ -51,7 +49,7 @@ void ZelFileDownloader::StopDownload()
     stopTimer();
     label->setProgress (0.0, "Aborted.");
     if (onFinished)
-        onFinished (DataFileTransfer::resultCancelled);
+        onFinished (DataFileTransfer::resultAborted);
 }
 
 void ZelFileDownloader::transferProgress (juce::int64 bytesDownloaded, juce::int64 totalLength)
@@ -95,10 +93,10 @@ void ZelFileDownloader::timerCallback()
     if (previous < maxStallTicks)
         return;
 
-    // Not the user's cancel: the transfer went silent, and the user is told so, once.
+    // The transfer went silent: it ends like a body cut short, "Aborted." with a full bar.
     stopTimer();
     task.reset(); // cancels, joins, removes the partial file
-    finished (errorStalled);
+    finished (DataFileTransfer::resultAborted);
 }
 
 void ZelFileDownloader::paint (juce::Graphics& g)

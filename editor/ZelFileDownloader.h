@@ -14,8 +14,8 @@
 //
 // The transfer runs on a thread of its own (DataFileTransfer); every result reaches onFinished
 // on the message thread. A 1000 ms watchdog aborts a transfer that has reported no progress for
-// 16 consecutive ticks, and says so. Destroying the overlay cancels a running transfer without
-// any callback and leaves no file behind.
+// 16 consecutive ticks. Destroying the overlay cancels a running transfer without any callback
+// and leaves no file behind.
 class ZelFileDownloader : public juce::Component,
                           private DataFileTransfer::Listener,
                           private juce::Timer
@@ -33,9 +33,10 @@ public:
     void StopDownload();
 
     // Called on the message thread with "OK" (the target is in place), "KO" (cancelled by
-    // StopDownload) or a user-facing error text beginning with "ERROR" (server unreachable,
-    // refused status, wrong size, a body broken off or stalled, a damaged file, a folder that
-    // cannot be written).
+    // StopDownload, cut off by the watchdog, or broken off mid-body) or a user-facing error text
+    // beginning with "ERROR" (server unreachable, refused status, wrong size, a damaged file, a
+    // folder that cannot take the file). Every end but a cancel leaves the label at "File
+    // downloaded." or "Aborted." with a full bar.
     std::function<void (const juce::String&)> onFinished;
 
     // Set before StartDownload: judges the whole body before it is put in place (on the transfer
@@ -52,9 +53,6 @@ public:
 
     static constexpr int watchdogPeriodMs = 1000;
     const int maxStallTicks = 15;
-
-    // What onFinished gets when the watchdog cuts a silent transfer off.
-    static const juce::String errorStalled;
 
     const ClickableLabelWithProgressBar& GetLabel() const { return *label; }
     bool IsRunning() const { return task != nullptr && ! task->IsFinished(); }

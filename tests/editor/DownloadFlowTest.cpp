@@ -136,14 +136,24 @@ TEST_F (DownloadFlowTest, OkAsksToConfirmWithTheFileSizeAndARefusalIsReported)
     EXPECT_FALSE (dataFile().exists());
 }
 
-// The whole road: the published data file served over loopback, put in place, the processor
-// prepared again (no audio device has ever prepared it here), the cymbals then sounding.
+// The whole road: the published data file served over loopback from a mirror the address
+// redirects to, put in place, the processor prepared again (no audio device has ever prepared it
+// here), the cymbals then sounding.
 TEST_F (DownloadFlowTest, ACompletedDownloadLoadsTheCymbals)
 {
     if (publishedFile.getSize() != (juce::int64) Nyx::PublishedDataFile::byteSize)
         GTEST_SKIP() << "the build has not made Cymbals.bin";
 
-    LoopbackHttpServer server ([] (const juce::String&) { Response r; r.bodyFile = publishedFile; return r; });
+    LoopbackHttpServer server ([] (const juce::String& path) {
+        Response r;
+        if (path == "/mirror/Cymbals.bin")
+            r.bodyFile = publishedFile;
+        else
+        {
+            r.statusLine = "HTTP/1.1 302 Found";
+            r.extraHeaders.add ("Location: /mirror/Cymbals.bin");
+        }
+        return r; });
     Tamber::DataFileAddress::SetBaseForTests (server.base());
 
     openEditor ({ { "DownloadAlert", "1" } });
@@ -157,6 +167,7 @@ TEST_F (DownloadFlowTest, ACompletedDownloadLoadsTheCymbals)
         << editor->downloader->GetLabel().getText();
     ASSERT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
 
+    EXPECT_EQ (server.requestedPaths(), juce::StringArray ({ Tamber::DataFileAddress::path, "/mirror/Cymbals.bin" }));
     EXPECT_TRUE (processor->CheckDataFile());
     EXPECT_TRUE (processor->sampler->loaded);
     EXPECT_FALSE (widget ("SETTINGS", "btn_DownloadCymbals")->isVisible());
@@ -251,33 +262,52 @@ TEST_F (DownloadFlowTest, ADamagedDownloadIsReportedAndNotKept)
     EXPECT_TRUE (widget ("SETTINGS", "btn_DownloadCymbals")->isVisible());
 }
 
-// Every end the user did not ask for opens the error dialog with its reason; the cancel does not.
-TEST_F (DownloadFlowTest, EveryEndButACancelIsExplained)
+// Each end of a transfer as the user meets it: the overlay closes every time; an unreachable
+// server, a refused status, a wrong size and a data folder that takes no file open the error
+// dialog; a body that breaks off or stalls and the user's cancel only leave "Aborted." on the
+// label. Nothing is left on disk, and the button still offers the download.
+TEST_F (DownloadFlowTest, EachEndClosesTheOverlayAndOnlyAnExplainedOneOpensADialog)
 {
     const auto published = (juce::int64) Nyx::PublishedDataFile::byteSize;
     const auto start = makeBody (2 * 1048576);
+    const auto folder = dataFile().getParentDirectory();
     enum class Then { wait, tickTheWatchdog, cancel };
-    struct Case { const char* name; std::function<Response()> answer; Then then; bool folderIsAFile; juce::String expected; };
+    // No answer: nobody listens. An empty dialog text: no dialog. An empty label: not looked at
+    // (the download never started).
+    struct Case { const char* name; LoopbackHttpServer::Handler answer; Then then; bool folderIsAFile;
+                  juce::String dialog, label; double bar; };
     const std::vector<Case> cases {
-        { "the server closes mid-body", [&] { Response r; r.body = start; r.announcedLength = published; return r; },
-          Then::wait, false, DataFileTransfer::errorBroken },
-        { "the server stalls", [&] { Response r; r.body = start; r.announcedLength = published; r.stallAfter = 1048576; return r; },
-          Then::tickTheWatchdog, false, ZelFileDownloader::errorStalled },
-        { "the data folder is a file", [&] { Response r; r.body = start; return r; },
-          Then::wait, true, DataFileTransfer::ErrorForFolder (dataFile().getParentDirectory()) },
-        { "the user's cancel", [&] { Response r; r.body = start; r.announcedLength = published; r.stallAfter = 1048576; return r; },
-          Then::cancel, false, {} },
+        { "nobody listening", {}, Then::wait, false, DataFileTransfer::errorUnreachable, "Aborted.", 1.0 },
+        { "a refused status", [] (const juce::String&) { Response r; r.statusLine = "HTTP/1.1 403 Forbidden"; return r; },
+          Then::wait, false, "ERROR: Server returned Status 403", "Aborted.", 1.0 },
+        { "redirects without end", [] (const juce::String& path) {
+              Response r; r.statusLine = "HTTP/1.1 302 Found"; r.extraHeaders.add ("Location: " + path + "x"); return r; },
+          Then::wait, false, "ERROR: Server returned Status 302", "Aborted.", 1.0 },
+        { "the wrong length announced", [&] (const juce::String&) { Response r; r.body = start; return r; },
+          Then::wait, false, DataFileTransfer::errorWrongSize, "Aborted.", 1.0 },
+        { "the server closes mid-body", [&] (const juce::String&) { Response r; r.body = start; r.announcedLength = published; return r; },
+          Then::wait, false, {}, "Aborted.", 1.0 },
+        { "the server stalls", [&] (const juce::String&) {
+              Response r; r.body = start; r.announcedLength = published; r.stallAfter = 1048576; return r; },
+          Then::tickTheWatchdog, false, {}, "Aborted.", 1.0 },
+        { "the data folder is a file", [&] (const juce::String&) { Response r; r.body = start; return r; },
+          Then::wait, true, DataFileTransfer::ErrorForFolder (folder), {}, 0.0 },
+        { "the user's cancel", [&] (const juce::String&) {
+              Response r; r.body = start; r.announcedLength = published; r.stallAfter = 1048576; return r; },
+          Then::cancel, false, {}, "Aborted.", 0.0 },
     };
 
     openEditor ({ { "DownloadAlert", "1" } });
     guitest::ScopedOnDesktop onDesktop (*editor);
-    const auto folder = dataFile().getParentDirectory();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        LoopbackHttpServer server ([&] (const juce::String&) { return c.answer(); });
-        Tamber::DataFileAddress::SetBaseForTests (server.base());
+        std::unique_ptr<LoopbackHttpServer> server;
+        if (c.answer)
+            server = std::make_unique<LoopbackHttpServer> (c.answer);
+        Tamber::DataFileAddress::SetBaseForTests (server != nullptr ? server->base()
+                                                                    : "http://127.0.0.1:" + juce::String (unusedLoopbackPort()));
         if (c.folderIsAFile)
             ASSERT_TRUE (folder.deleteRecursively() && folder.replaceWithText ("not a folder"));
 
@@ -285,7 +315,7 @@ TEST_F (DownloadFlowTest, EveryEndButACancelIsExplained)
         if (c.then != Then::wait)
         {
             ZelFileDownloaderTestAccess::stopRealTicks (*editor->downloader);
-            ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
+            ASSERT_TRUE (guitest::pumpUntil ([&] { return server->isHolding(); }, 10000));
             guitest::pumpMessages (200);
             if (c.then == Then::cancel)
                 editor->downloader->StopDownload();
@@ -294,20 +324,27 @@ TEST_F (DownloadFlowTest, EveryEndButACancelIsExplained)
                     ZelFileDownloaderTestAccess::tick (*editor->downloader);
         }
 
-        if (c.expected.isEmpty())
+        if (c.dialog.isEmpty())
         {
-            EXPECT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
+            ASSERT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }, 20000));
             guitest::pumpMessages (300);
-            EXPECT_FALSE (editor->dialog->isVisible());
+            EXPECT_FALSE (editor->dialog->isVisible()) << editor->dialog->text;
         }
         else
         {
             ASSERT_TRUE (guitest::pumpUntil ([&] { return dialogShows ("DOWNLOAD ERROR"); }, 20000));
-            EXPECT_EQ (editor->dialog->text, c.expected);
+            EXPECT_EQ (editor->dialog->text, c.dialog);
+            EXPECT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
             editor->dialog->Close();
+        }
+        if (c.label.isNotEmpty())
+        {
+            EXPECT_EQ (editor->downloader->GetLabel().getText(), c.label);
+            EXPECT_EQ (editor->downloader->GetLabel().getProgress(), c.bar);
         }
         EXPECT_FALSE (dataFile().exists());
         EXPECT_TRUE (DownloadTemporaryFile::FindAllFor (dataFile()).isEmpty());
+        EXPECT_TRUE (widget ("SETTINGS", "btn_DownloadCymbals")->isVisible());
 
         if (c.folderIsAFile)
             ASSERT_TRUE (folder.deleteFile() && folder.createDirectory());

@@ -50,15 +50,16 @@ namespace
         juce::String log;
     };
 
-    // openssl s_server -WWW serving the document folder on 127.0.0.1; killed by the destructor,
-    // and it serves at most a few connections in any case.
+    // openssl s_server serving the document folder on 127.0.0.1; killed by the destructor, and it
+    // serves at most a few connections in any case. With -WWW each file is a body; with -HTTP
+    // each file is a whole answer, status line and headers included.
     struct TlsServer
     {
-        TlsServer (const Certificates& certs, const juce::File& documents)
+        TlsServer (const Certificates& certs, const juce::File& documents, const char* mode = "-WWW")
         {
             port = unusedLoopbackPort();
             const auto command = "cd " + documents.getFullPathName().quoted ('\'')
-                               + " && exec openssl s_server -quiet -WWW -naccept 10 -accept 127.0.0.1:" + juce::String (port)
+                               + " && exec openssl s_server -quiet " + juce::String (mode) + " -naccept 10 -accept 127.0.0.1:" + juce::String (port)
                                + " -cert " + certs.path ("server.pem").quoted ('\'') + " -key " + certs.path ("server.key").quoted ('\'');
             started = process.start (juce::StringArray { "sh", "-c", command }, 0);
             // Up when it accepts a connection (bounded).
@@ -100,6 +101,24 @@ namespace
             TempHomeTest::TearDown();
         }
 
+        // A transfer in a process whose system bundle trusts only the test's authority; why that
+        // cannot be, if not.
+        static bool trustedServerPossible (juce::String& refusal)
+        {
+            if (! mountNamespaceAvailable (refusal))
+                return (refusal = "unshare -m refused: " + refusal), false;
+            if (! juce::File (systemBundle).existsAsFile())
+                return (refusal = "no system bundle at " + systemBundle), false;
+            return true;
+        }
+
+        juce::String probeTrusting (const Certificates& certs, const juce::String& url, int* exitCode = nullptr) const
+        {
+            const auto script = "mount --bind " + certs.path ("ca.pem").quoted ('\'') + " " + systemBundle
+                              + " && exec " + probeCommand (url, target, expectedSize);
+            return runCommand ({ "unshare", "-m", "sh", "-c", script }, exitCode, 60000);
+        }
+
         juce::File work, documents, target;
         const juce::MemoryBlock body = makeBody ((size_t) expectedSize, 11);
     };
@@ -122,24 +141,64 @@ TEST_F (DownloadHttpsTest, AnUntrustedServerIsUnreachableAndLeavesNoFile)
 TEST_F (DownloadHttpsTest, ATrustedServerDeliversEveryByte)
 {
     juce::String refusal;
-    if (! mountNamespaceAvailable (refusal))
-        GTEST_SKIP() << "DownloadHttpsTest.ATrustedServerDeliversEveryByte skipped: unshare -m refused: " << refusal;
-    if (! juce::File (systemBundle).existsAsFile())
-        GTEST_SKIP() << "DownloadHttpsTest.ATrustedServerDeliversEveryByte skipped: no system bundle at " << systemBundle;
+    if (! trustedServerPossible (refusal))
+        GTEST_SKIP() << "DownloadHttpsTest.ATrustedServerDeliversEveryByte skipped: " << refusal;
 
     Certificates certs (work);
     ASSERT_TRUE (certs.makeAuthorityAndServer()) << certs.log;
     TlsServer server (certs, documents);
     ASSERT_TRUE (server.listening());
 
-    const auto url = server.base() + Tamber::DataFileAddress::path;
-    const auto script = "mount --bind " + certs.path ("ca.pem").quoted ('\'') + " " + systemBundle
-                      + " && exec " + probeCommand (url, target, expectedSize);
     int code = 0;
-    const auto output = runCommand ({ "unshare", "-m", "sh", "-c", script }, &code, 60000);
+    const auto output = probeTrusting (certs, server.base() + Tamber::DataFileAddress::path, &code);
 
     EXPECT_EQ (code, 0) << output;
     EXPECT_EQ (output.trim(), "OK");
     EXPECT_TRUE (fileHolds (target, body));
     EXPECT_EQ (filesIn (target.getParentDirectory()), juce::StringArray ("Cymbals.bin"));
+}
+
+// Over TLS a redirect is followed to another https address, but never to plain http, where the
+// data file would travel unprotected: that redirect is refused as its status, and the plain
+// address is never asked.
+TEST_F (DownloadHttpsTest, ARedirectIsFollowedOverTlsButNeverToPlainHttp)
+{
+    juce::String refusal;
+    if (! trustedServerPossible (refusal))
+        GTEST_SKIP() << "DownloadHttpsTest.ARedirectIsFollowedOverTlsButNeverToPlainHttp skipped: " << refusal;
+
+    LoopbackHttpServer plain ([this] (const juce::String&) { LoopbackHttpServer::Response r; r.body = body; return r; });
+    // Whole answers; Location is not the first header, which the framework's stream drops.
+    const auto answer = [&] (const char* name, const juce::String& head, const juce::MemoryBlock& content = {}) {
+        juce::MemoryBlock whole (head.toRawUTF8(), head.getNumBytesAsUTF8());
+        whole.append (content.getData(), content.getSize());
+        ASSERT_TRUE (documents.getChildFile (name).replaceWithData (whole.getData(), whole.getSize()));
+    };
+    const auto moved = [] (int status, const juce::String& location) {
+        return "HTTP/1.0 " + juce::String (status) + " Moved\r\nServer: test\r\nLocation: " + location + "\r\n\r\n"; };
+    answer ("to-http", moved (302, plain.base() + "/Cymbals.bin"));
+    answer ("to-HTTP", moved (307, "HTTP://127.0.0.1:" + juce::String (plain.port()) + "/Cymbals.bin"));
+    answer ("to-https", moved (301, "files/whole"));
+    ASSERT_TRUE (documents.getChildFile ("files").createDirectory());
+    answer ("files/whole", "HTTP/1.0 200 OK\r\nContent-Length: " + juce::String (expectedSize) + "\r\n\r\n", body);
+
+    Certificates certs (work);
+    ASSERT_TRUE (certs.makeAuthorityAndServer()) << certs.log;
+    TlsServer server (certs, documents, "-HTTP");
+    ASSERT_TRUE (server.listening());
+
+    struct Case { const char* start; juce::String expected; };
+    for (const auto& c : { Case { "/to-http", "ERROR: Server returned Status 302" },
+                           Case { "/to-HTTP", "ERROR: Server returned Status 307" },
+                           Case { "/to-https", DataFileTransfer::resultOk } })
+    {
+        SCOPED_TRACE (c.start);
+        EXPECT_EQ (probeTrusting (certs, server.base() + c.start).trim(), c.expected);
+        const bool ok = c.expected == DataFileTransfer::resultOk;
+        EXPECT_EQ (filesIn (target.getParentDirectory()), ok ? juce::StringArray ("Cymbals.bin") : juce::StringArray());
+        if (ok)
+            EXPECT_TRUE (fileHolds (target, body));
+        target.deleteFile();
+    }
+    EXPECT_TRUE (plain.requestedPaths().isEmpty());
 }

@@ -156,8 +156,9 @@ TEST_F (DownloadTransferTest, StaleTemporaryFilesAreClearedAndLiveOnesKept)
                                                       "Cymbals.bin.download-3-held", "Cymbals.bin.other" }));
 }
 
-// Every answer that must not produce a data file: the result reported, and nothing on disk.
-TEST_F (DownloadTransferTest, RefusedAndMalformedAnswersLeaveNoFile)
+// Every answer that must not produce a data file: the result reported, nothing on disk, and the
+// label at "Aborted." with a full bar. A body that breaks off is no message for the user ("KO").
+TEST_F (DownloadTransferTest, RefusedBrokenAndMalformedAnswersLeaveNoFile)
 {
     const auto tooMany = makeBody ((size_t) expectedSize + 100000);
     const auto oneMore = makeBody ((size_t) expectedSize + 1);
@@ -168,15 +169,12 @@ TEST_F (DownloadTransferTest, RefusedAndMalformedAnswersLeaveNoFile)
           "ERROR: Server returned Status 404" },
         { "500", [] { Response r; r.statusLine = "HTTP/1.1 500 Internal Server Error"; return r; },
           "ERROR: Server returned Status 500" },
-        { "302 is not followed", [] { Response r; r.statusLine = "HTTP/1.1 302 Found";
-                                      r.extraHeaders.add ("Location: /elsewhere/Cymbals.bin"); return r; },
-          "ERROR: Server returned Status 302" },
         { "body shorter than its length", [this] { Response r; r.body = body; r.body.setSize (100000);
                                                     r.announcedLength = expectedSize; return r; },
-          DataFileTransfer::errorBroken },
+          DataFileTransfer::resultAborted },
         { "negative length", [this] { Response r; r.body = body; r.announcedLength = Response::noLength;
                                       r.extraHeaders.add ("Content-Length: -5"); return r; },
-          DataFileTransfer::errorBroken },
+          DataFileTransfer::resultAborted },
         { "no length, too many bytes", [&] { Response r; r.body = tooMany; r.announcedLength = Response::noLength; return r; },
           DataFileTransfer::errorWrongSize },
         { "announced length differs", [&] { Response r; r.body = oneMore; return r; },
@@ -195,8 +193,102 @@ TEST_F (DownloadTransferTest, RefusedAndMalformedAnswersLeaveNoFile)
         EXPECT_EQ (run.startAndWait(), c.expected);
         EXPECT_FALSE (target.exists());
         EXPECT_EQ (filesIn (folder), juce::StringArray());
-        EXPECT_EQ (server.requestedPaths().size(), 1); // the redirect was not followed
+        EXPECT_EQ (server.requestedPaths().size(), 1);
         ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "Aborted."; }));
+        EXPECT_EQ (run.downloader.GetLabel().getProgress(), 1.0);
+    }
+}
+
+// Redirects are followed as the framework's download follows them: up to five, wherever they
+// lead (a path relative to the current one, another server), the last answer's status deciding.
+// Two servers take the requests; each case says what they answer per path.
+TEST_F (DownloadTransferTest, RedirectsAreFollowedUpToFiveAndTheLastAnswerCounts)
+{
+    using Routes = std::vector<std::pair<juce::String, Response>>;
+    struct Case { const char* name; Routes first, other; juce::String expected; juce::StringArray firstPaths, otherPaths; };
+
+    const juce::CriticalSection lock;
+    const Case* current = nullptr;
+    auto serve = [&] (const Routes Case::* routes, const juce::String& path) {
+        const juce::ScopedLock sl (lock);
+        for (const auto& [p, r] : current->*routes)
+            if (p == path)
+                return r;
+        Response missing; missing.statusLine = "HTTP/1.1 404 Not Found"; return missing;
+    };
+    LoopbackHttpServer first ([&] (const juce::String& path) { return serve (&Case::first, path); });
+    LoopbackHttpServer other ([&] (const juce::String& path) { return serve (&Case::other, path); });
+
+    const juce::String file (Tamber::DataFileAddress::path);
+    const auto moved = [] (int status, const juce::String& location) {
+        Response r; r.statusLine = "HTTP/1.1 " + juce::String (status) + " Moved"; r.extraHeaders.add ("Location: " + location); return r; };
+    Response whole; whole.body = body;
+    // The file behind `hops` redirects /hop1 ... /hopN; the paths asked for until one too many.
+    const auto chain = [&] (int hops) {
+        Routes routes { { file, moved (302, "/hop1") } };
+        juce::StringArray asked { file };
+        for (int i = 1; i <= hops; ++i)
+        {
+            const auto here = "/hop" + juce::String (i);
+            routes.push_back ({ here, i == hops ? whole : moved (302, "/hop" + juce::String (i + 1)) });
+            if (asked.size() <= DataFileTransfer::maxRedirects)
+                asked.add (here);
+        }
+        return std::make_pair (routes, asked);
+    };
+    // The framework's stream drops the first header of every answer (it takes that line for the
+    // status line), so a Location sent before any other header goes unseen and the redirect is
+    // the answer. Held here so that a framework that mends this shows up.
+    auto locationFirst = moved (303, "/first/Cymbals.bin");
+    locationFirst.announcedLength = Response::noLength;
+    const auto [fiveHops, fiveAsked] = chain (5);
+    const auto [sixHops, sixAsked] = chain (6);
+
+    const std::vector<Case> cases {
+        { "relative path, with a query and a fragment",
+          { { file, moved (302, "../mirror/./Cymbals.bin?v=2#part") }, { "/products/Tamber/mirror/Cymbals.bin?v=2", whole } }, {},
+          "OK", { file, "/products/Tamber/mirror/Cymbals.bin?v=2" }, {} },
+        { "absolute path", { { file, moved (301, "/a/b/../Cymbals.bin") }, { "/a/Cymbals.bin", whole } }, {},
+          "OK", { file, "/a/Cymbals.bin" }, {} },
+        { "another server", { { file, moved (307, other.base() + "/x/Cymbals.bin") } }, { { "/x/Cymbals.bin", whole } },
+          "OK", { file }, { "/x/Cymbals.bin" } },
+        { "another server without the scheme", { { file, moved (308, "//127.0.0.1:" + juce::String (other.port()) + "/y") } },
+          { { "/y", whole } }, "OK", { file }, { "/y" } },
+        { "Location as the first header", { { file, locationFirst }, { "/first/Cymbals.bin", whole } }, {},
+          "ERROR: Server returned Status 303", { file }, {} },
+        { "five redirects", fiveHops, {}, "OK", fiveAsked, {} },
+        { "six redirects", sixHops, {}, "ERROR: Server returned Status 302", sixAsked, {} },
+        { "a redirect without Location", { { file, [] { Response r; r.statusLine = "HTTP/1.1 302 Found"; return r; }() } }, {},
+          "ERROR: Server returned Status 302", { file }, {} },
+        { "a redirect to a missing file", { { file, moved (302, other.base() + "/gone") } }, {},
+          "ERROR: Server returned Status 404", { file }, { "/gone" } },
+        { "a redirect to another protocol", { { file, moved (301, "ftp://127.0.0.1:" + juce::String (other.port()) + "/Cymbals.bin") } }, {},
+          "ERROR: Server returned Status 301", { file }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        {
+            const juce::ScopedLock sl (lock);
+            current = &c;
+        }
+        const auto firstBefore = first.requestedPaths().size();
+        const auto otherBefore = other.requestedPaths().size();
+        DownloadRun run (addressOn (first), target, expectedSize);
+
+        EXPECT_EQ (run.startAndWait(), c.expected);
+        const auto asked = [] (const LoopbackHttpServer& s, int before) {
+            auto paths = s.requestedPaths(); paths.removeRange (0, before); return paths; };
+        EXPECT_EQ (asked (first, firstBefore), c.firstPaths);
+        EXPECT_EQ (asked (other, otherBefore), c.otherPaths);
+        const bool ok = c.expected == DataFileTransfer::resultOk;
+        EXPECT_EQ (filesIn (folder), ok ? juce::StringArray ("Cymbals.bin") : juce::StringArray());
+        if (ok)
+            EXPECT_TRUE (fileHolds (target, body));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == (ok ? "File downloaded." : "Aborted."); }));
+        EXPECT_EQ (run.downloader.GetLabel().getProgress(), 1.0);
+        target.deleteFile();
     }
 }
 
@@ -273,6 +365,28 @@ TEST_F (DownloadTransferTest, AFolderThatTakesNoFileIsReportedByName)
     EXPECT_TRUE (server.requestedPaths().isEmpty());
 }
 
+// A write that fails mid-body (the disk full) ends the transfer like a body that breaks off: no
+// message, and nothing left behind. The transfer runs in a mount namespace of its own, over a
+// file system with room for a third of the body, and lists the folder before the namespace goes.
+TEST_F (DownloadTransferTest, AWriteThatFailsMidBodyAbortsAndLeavesNothing)
+{
+    juce::String refusal;
+    if (! mountNamespaceAvailable (refusal))
+        GTEST_SKIP() << "unshare -m refused: " << refusal;
+    ASSERT_TRUE (folder.createDirectory());
+    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; return r; });
+    const auto probe = probeCommand (addressOn (server).toString (false), target, expectedSize);
+    const auto quotedFolder = folder.getFullPathName().quoted ('\'');
+
+    const auto output = runCommand ({ "unshare", "-m", "sh", "-c",
+                                      "mount -t tmpfs -o size=1m tmpfs " + quotedFolder
+                                      + " && { " + probe + "; echo \"left: [$(ls -A " + quotedFolder + ")]\"; }" });
+
+    const juce::StringArray expected { DataFileTransfer::resultAborted, "left: []" };
+    EXPECT_EQ (juce::StringArray::fromLines (output.trim()), expected);
+    EXPECT_EQ (server.requestedPaths().size(), 1);
+}
+
 TEST_F (DownloadTransferTest, TheBuiltInAddressIsHttpsOnTheFixedPath)
 {
     const auto address = Tamber::DataFileAddress::Get().toString (false);
@@ -327,10 +441,10 @@ TEST_F (DownloadTransferTest, AStalledTransferIsAbortedOnTheSixteenthSilentTick)
     EXPECT_TRUE (run.downloader.IsRunning());
     EXPECT_TRUE (run.reports.isEmpty());
 
-    // Cut off, not cancelled by the user: it says so, once.
+    // Cut off: reported once, with nothing to tell the user beyond the label.
     ZelFileDownloaderTestAccess::tick (run.downloader);
     EXPECT_FALSE (run.downloader.IsRunning());
-    EXPECT_EQ (run.reports, juce::StringArray (ZelFileDownloader::errorStalled));
+    EXPECT_EQ (run.reports, juce::StringArray (DataFileTransfer::resultAborted));
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (filesIn (folder), juce::StringArray());
     guitest::pumpMessages (100);
@@ -401,7 +515,7 @@ TEST_F (DownloadTransferTest, ACancelIsReportedAsKO)
     ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
     run.downloader.StopDownload();
     guitest::pumpMessages (300);
-    EXPECT_EQ (run.reports, juce::StringArray (DataFileTransfer::resultCancelled));
+    EXPECT_EQ (run.reports, juce::StringArray (DataFileTransfer::resultAborted));
     EXPECT_EQ (filesIn (folder), juce::StringArray());
 }
 
