@@ -61,8 +61,7 @@ TamberAudioProcessor::~TamberAudioProcessor()
     for (auto* p : getParameters())
         p->removeListener (this);
 
-    if (globalOptions != nullptr)
-        globalOptions->saveBeforeClosing();
+    // A pending options change is written (or named on standard error) as globalOptions goes.
 }
 
 juce::String TamberAudioProcessor::UserDataFolder()
