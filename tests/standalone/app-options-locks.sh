@@ -30,6 +30,8 @@ choose_channel_5() {
       || fail "$1: the channel was written, but the application had ended"
   else
     fail "$1: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 10 s after the change"
+    echo "--- the data folder"; ls -la "$data_folder"
+    echo "--- the options file"; cat "$globals"
   fi
   grep -q 'name="DownloadAlert" val="1"' "$globals" || fail "$1: the options file lost DownloadAlert"
   kill -TERM $app_pid
