@@ -39,9 +39,12 @@ choose_channel_5() {
 }
 
 # --- 1. a directory at the options' lock; the data folder and the bank's lock held and awaited -
+# The others take the locks once the application has started (and written its first bank), as
+# another instance saving into a large bank would while this one runs.
 seed_first_start
 mkdir "$data_folder/Tamber.globals.lock"
-touch "$data_folder/Tamber.programs.lock"
+start_app
+wait_for 30 has_window $app_pid
 # Each holder's sleep is its child: both are stopped by their PIDs once the scenario is done.
 holders=()
 hold() { flock "$@" >/dev/null 2>&1 & holders+=($!); pids+=($!); }
@@ -49,7 +52,7 @@ hold "$data_folder" sleep 120
 hold "$data_folder/Tamber.programs.lock" sleep 120
 sleep 0.5
 hold -w 120 "$data_folder/Tamber.programs.lock" true
-start_app
+flock -n "$data_folder/Tamber.programs.lock" true && fail "the bank's lock is not held"
 choose_channel_5 "lock path a directory, bank locked"
 [ -d "$data_folder/Tamber.globals.lock" ] || fail "the directory at the lock path was replaced"
 for holder in "${holders[@]}"; do pkill -P "$holder"; kill "$holder" 2>/dev/null; done
