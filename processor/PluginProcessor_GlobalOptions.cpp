@@ -42,8 +42,9 @@ void TamberAudioProcessor::OpenGlobalOptions()
     globalOptions = std::make_unique<SafePropertiesFile> (file, 3000, SafePropertiesFile::Sharing::withOtherInstances);
 
     // Written at start only when the file does not hold what the options are now: missing, or
-    // read and found to be no options file. A file that exists but cannot be read is left as
-    // it is; the options keep working from their defaults for this run.
+    // read and found to be no options file (a write that cannot be made now, with another
+    // instance keeping the lock, is tried again later). A file that exists but cannot be read is
+    // left as it is; the options keep working from their defaults for this run.
     const auto found = globalOptions->reload();
     if (found == Tamber::XmlFileStatus::missing || found == Tamber::XmlFileStatus::notXml)
         globalOptions->save();
@@ -51,8 +52,8 @@ void TamberAudioProcessor::OpenGlobalOptions()
 
 void TamberAudioProcessor::ApplyStoredGlobalOptions()
 {
-    globalOptions->reload();
-
+    // What OpenGlobalOptions has just read. Not read again: a read forgets that the first write
+    // is still pending when another instance kept the lock.
     midiChannel = leadingNumber (GetGlobalOption ("MidiChannel", juce::String (Tamber::MidiChannel::omni)));
     receiveMidiPC = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
     resetAllPhases = GetGlobalOption ("ResetAllPhases", "0") == "1";

@@ -127,13 +127,22 @@ Tamber::XmlFileStatus SafePropertiesFile::readValues (juce::StringPairArray& val
     return Tamber::XmlFileStatus::parsed;
 }
 
-bool SafePropertiesFile::save()
+bool SafePropertiesFile::save (LockWait wait)
 {
     const juce::ScopedLock lock (getLock());
     stopTimer();
 
+    // What this instance holds is not in the file: it stays pending, and the deferred write tries
+    // again later (a disk full, another instance keeping the lock, a file that cannot be read for
+    // the moment). Without a file there is nowhere to write, ever.
     auto fail = [this] (const juce::String& why) {
         lastError = why;
+        if (file != juce::File())
+        {
+            needsWriting = true;
+            if (delayMs > 0)
+                startTimer (delayMs);
+        }
         return false;
     };
 
@@ -154,7 +163,8 @@ bool SafePropertiesFile::save()
         // write goes ahead without it rather than losing this instance's change.
         juce::String error;
         auto failure = FileLock::Failure::none;
-        fileLock = FileLock::Acquire (lockFile(), FileLock::defaultTimeoutMs, error, &failure);
+        const int waitMs = wait == LockWait::brief ? briefLockWaitMs : FileLock::defaultTimeoutMs;
+        fileLock = FileLock::Acquire (lockFile(), waitMs, error, &failure);
         if (fileLock == nullptr && failure != FileLock::Failure::cannotServeAsLock)
             return fail (error);
 
@@ -235,7 +245,7 @@ bool SafePropertiesFile::saveIfNeeded()
 bool SafePropertiesFile::saveBeforeClosing()
 {
     const juce::ScopedLock lock (getLock());
-    if (saveIfNeeded())
+    if (! needsWriting || save (LockWait::bounded))
         return true;
 
     // Without a file the values were never meant to outlive the process.
@@ -245,6 +255,7 @@ bool SafePropertiesFile::saveBeforeClosing()
 
     // Named once: nothing is tried or said again as the object goes.
     needsWriting = false;
+    stopTimer();
     return false;
 }
 
@@ -277,8 +288,6 @@ void SafePropertiesFile::propertyChanged()
 
 void SafePropertiesFile::timerCallback()
 {
-    // A change that could not be written (the disk full, another instance keeping the lock, a
-    // file that cannot be read for the moment) is tried again until it is written.
-    if (! saveIfNeeded() && file != juce::File())
-        startTimer (delayMs);
+    // A write that fails starts the timer again itself.
+    saveIfNeeded();
 }

@@ -43,20 +43,34 @@ public:
     // read or holds no properties file that can be parsed safely. Returns what the read found.
     Tamber::XmlFileStatus reload();
 
+    // How long a write of a shared file waits for another instance that holds its lock.
+    enum class LockWait
+    {
+        brief,  // briefLockWaitMs: the writes made on the message thread, which must stay free
+        bounded // FileLock::defaultTimeoutMs: the last chance, at the close
+    };
+
+    // Another instance's write takes milliseconds; one that keeps the lock longer is stuck (a
+    // debugger, a stopped process, a hung file system), and waiting for it would freeze the
+    // window. The change stays pending and is tried again instead.
+    static constexpr int briefLockWaitMs = 200;
+
     // Writes the values (the changed ones only, over what the file holds now, when the file is
-    // shared). False when the file is unchanged (the change stays pending, and lastSaveError()
+    // shared). False when the file is unchanged (the values stay pending, and lastSaveError()
     // tells why): it cannot be written, or, when shared, another instance keeps its lock or it
     // is there but cannot be read. A shared file whose lock path cannot serve as a lock at all
     // (a directory, a link, ...) is written without the lock: nobody else can hold it either.
-    bool save();
+    // A write that fails is tried again at the saving delay until it is written (never without
+    // a file, nor with no delay).
+    bool save (LockWait wait = LockWait::brief);
 
-    // Writes when a change is pending; true when nothing is pending afterwards. A pending change
-    // that cannot be written is tried again at the saving delay until it is written.
+    // Writes when a change is pending; true when nothing is pending afterwards.
     bool saveIfNeeded();
 
     // The last chance to write a pending change (at quit, or when the display is lost): as
-    // saveIfNeeded(), and a change that still cannot be written is named on standard error with
-    // the file and the reason, and given up.
+    // saveIfNeeded(), but waiting up to the bounded time for another instance's lock; a change
+    // that still cannot be written is named on standard error with the file and the reason, and
+    // given up.
     bool saveBeforeClosing();
 
     // Why the last save() failed; empty after a save that succeeded.

@@ -114,6 +114,23 @@ protected:
 
     juce::File data() const { return juce::File (dataFolder()); }
     juce::File optionsFile() const { return data().getChildFile ("Tamber.globals"); }
+
+    // A child process that holds `lock` (or, with `waits`, waits for it) until releaseFile()
+    // appears; returns once it does so.
+    pid_t startLockHelper (const juce::File& lock, const char* name, bool waits = false) const
+    {
+        helperprocess::Options o;
+        o.environment = { { "TAMBER_HELPER_LOCK", lock.getFullPathName().toStdString() },
+                          { "TAMBER_HELPER_READY", home + "/" + name },
+                          { "TAMBER_HELPER_RELEASE", releaseFile().getFullPathName().toStdString() } };
+        if (waits)
+            o.environment.push_back ({ "TAMBER_HELPER_WAIT", "1" });
+        const auto child = helperprocess::Start ("LockPathHelper.DISABLED_HoldsOrWaitsForALock", o);
+        EXPECT_TRUE (waitFor ([&] { return juce::File (home + "/" + name).exists(); })) << name;
+        return child;
+    }
+
+    juce::File releaseFile() const { return juce::File (home).getChildFile ("release"); }
 };
 
 TEST_F (LockPathTest, AcquireTellsALockHeldElsewhereFromAPathThatCannotServeAsALock)
@@ -282,21 +299,8 @@ TEST_F (LockPathTest, AnOptionsSaveDoesNotWaitWhileOthersHoldAndAwaitTheBanksLoc
     const auto bankLock = data().getChildFile ("Tamber.programs.lock");
     ASSERT_TRUE (bankLock.existsAsFile());
 
-    const auto release = juce::File (home).getChildFile ("release");
-    auto start = [&] (const char* name, bool waits) {
-        helperprocess::Options o;
-        o.environment = { { "TAMBER_HELPER_LOCK", bankLock.getFullPathName().toStdString() },
-                          { "TAMBER_HELPER_READY", home + "/" + name },
-                          { "TAMBER_HELPER_RELEASE", release.getFullPathName().toStdString() } };
-        if (waits)
-            o.environment.push_back ({ "TAMBER_HELPER_WAIT", "1" });
-        const auto child = helperprocess::Start ("LockPathHelper.DISABLED_HoldsOrWaitsForALock", o);
-        EXPECT_TRUE (waitFor ([&] { return juce::File (home + "/" + name).exists(); })) << name;
-        return child;
-    };
-
-    const auto holder = start ("holder.ready", false);
-    const auto waiter = start ("waiter.ready", true);
+    const auto holder = startLockHelper (bankLock, "holder.ready");
+    const auto waiter = startLockHelper (bankLock, "waiter.ready", true);
     ASSERT_GT (holder, 0);
     ASSERT_GT (waiter, 0);
     // The waiter stands at the bank's lock, holding the bank's gate.
@@ -307,13 +311,82 @@ TEST_F (LockPathTest, AnOptionsSaveDoesNotWaitWhileOthersHoldAndAwaitTheBanksLoc
     EXPECT_TRUE (processor.globalOptions->saveIfNeeded()) << processor.globalOptions->lastSaveError();
     const auto took = std::chrono::steady_clock::now() - began;
 
-    ASSERT_TRUE (release.create());
+    ASSERT_TRUE (releaseFile().create());
     EXPECT_EQ (helperprocess::Wait (holder), 0);
     EXPECT_EQ (helperprocess::Wait (waiter), 0) << "the waiter never had the bank's lock";
 
     // A bank save waits up to ten seconds; an options save that waited behind it would show.
     EXPECT_LT (took, std::chrono::seconds (1));
     EXPECT_EQ (storedValue (optionsFile(), "MidiChannel"), "5");
+}
+
+// Another instance stuck while it holds the options' lock (a debugger, a stopped process) never
+// holds up the thread that saves: each try waits briefly, the change stays pending, and the
+// deferred write brings it to the file once the lock is free.
+TEST_F (LockPathTest, AStuckHolderOfTheOptionsLockNeverHoldsUpTheSavingThread)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto file = juce::File (home).getChildFile ("shared.globals");
+    const auto lock = file.getSiblingFile ("shared.globals.lock");
+    ASSERT_TRUE (lock.create());
+    constexpr int retryMs = 300;
+    SafePropertiesFile options (file, retryMs, SafePropertiesFile::Sharing::withOtherInstances);
+
+    const auto holder = startLockHelper (lock, "holder.ready");
+    ASSERT_GT (holder, 0);
+    ASSERT_TRUE (isLockedElsewhere (lock));
+
+    options.setValue ("MidiChannel", "5");
+    auto began = Clock::now();
+    EXPECT_FALSE (options.save());
+    EXPECT_LT (Clock::now() - began, std::chrono::seconds (1)) << "the save waited for the stuck holder";
+    EXPECT_TRUE (options.needsToBeSaved());
+    EXPECT_TRUE (options.lastSaveError().contains ("locked")) << options.lastSaveError();
+
+    // The deferred write tries again and again (every 300 ms), each try as briefly.
+    auto longest = Clock::duration::zero();
+    for (const auto end = Clock::now() + std::chrono::milliseconds (8 * retryMs); Clock::now() < end;)
+    {
+        began = Clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        longest = std::max (longest, Clock::now() - began);
+    }
+    EXPECT_LT (longest, std::chrono::seconds (1)) << "a deferred write waited for the stuck holder";
+    EXPECT_TRUE (options.needsToBeSaved());
+    EXPECT_EQ (storedValue (file, "MidiChannel"), "");
+
+    ASSERT_TRUE (releaseFile().create());
+    EXPECT_EQ (helperprocess::Wait (holder), 0);
+    const auto released = Clock::now();
+    while (storedValue (file, "MidiChannel") != "5" && Clock::now() - released < std::chrono::seconds (5))
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (storedValue (file, "MidiChannel"), "5");
+    EXPECT_LT (Clock::now() - released, std::chrono::milliseconds (retryMs + 1500)) << "not written at the next try";
+    EXPECT_FALSE (options.needsToBeSaved());
+}
+
+// The same at the start of an instance whose options file is missing: the start never waits,
+// and the file is written once the lock is free.
+TEST_F (LockPathTest, AnOptionsFileMissingAtStartIsWrittenOnceAStuckHolderReleasesTheLock)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_TRUE (data().createDirectory());
+    const auto lock = data().getChildFile ("Tamber.globals.lock");
+    ASSERT_TRUE (lock.create());
+    const auto holder = startLockHelper (lock, "holder.ready");
+    ASSERT_GT (holder, 0);
+
+    TamberAudioProcessor processor;
+    EXPECT_FALSE (optionsFile().exists());
+    EXPECT_TRUE (processor.globalOptions->needsToBeSaved()) << "the first write is not pending";
+
+    ASSERT_TRUE (releaseFile().create());
+    EXPECT_EQ (helperprocess::Wait (holder), 0);
+    const auto released = Clock::now();
+    while (! optionsFile().existsAsFile() && Clock::now() - released < std::chrono::seconds (8))
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (optionsFile().existsAsFile()) << "the options file was never written";
+    EXPECT_FALSE (processor.globalOptions->needsToBeSaved());
 }
 
 TEST_F (LockPathTest, AChangeThatCouldNotBeWrittenIsTriedAgainUntilItIsWritten)
