@@ -17,7 +17,8 @@ keep_aside() {
   aside="$target.$1-$stamp"
   while [ -e "$aside" ] || [ -L "$aside" ]; do aside="$target.$1-$stamp-$n"; n=$((n + 1)); done
   echo "install-data-file.sh: $target $2: keeping it as $aside"
-  mv "$target" "$aside"
+  # -T: should a folder appear at that name meanwhile, the move fails instead of going into it.
+  mv -T "$target" "$aside"
 }
 
 wanted=$(stat -c %s "$source_file")
@@ -31,10 +32,30 @@ if [ -e "$target" ] || [ -L "$target" ]; then
   fi
 fi
 
-if [ ! -e "$target" ]; then
-  mkdir -p "$data_dir"
-  # Copied beside the target and renamed, so an interrupted copy never looks installed.
-  cp "$source_file" "$target.installing"
-  mv "$target.installing" "$target"
-  echo "install-data-file.sh: installed $target"
+if [ -e "$target" ]; then
+  exit 0
 fi
+
+mkdir -p "$data_dir"
+# The copy goes to a file of its own, made by mktemp under a name nobody can know beforehand and
+# created exclusively (never through a link, never into a folder), and is removed on any failure
+# or interruption: a cut-off copy never stays behind, and nothing outside the folder is written.
+copy=""
+remove_copy() { if [ -n "$copy" ]; then rm -f -- "$copy"; fi; }
+trap remove_copy EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+copy=$(mktemp "$target.installing.XXXXXXXX")
+# mktemp makes it private (0600); the data file gets the mode any new file of the user's gets.
+chmod "$(printf '%o' $(( 0666 & ~$(umask) )))" "$copy"
+cp -- "$source_file" "$copy"
+# Renamed only when whole: a regular file with the build's bytes. -T renames onto the name
+# itself: a link that appeared there is replaced, never followed, and a folder makes it fail.
+if [ ! -f "$copy" ] || [ -L "$copy" ] || ! cmp -s -- "$source_file" "$copy"; then
+  echo "install-data-file.sh: the copy at $copy is not the build's file" >&2
+  exit 1
+fi
+mv -T -- "$copy" "$target"
+copy=""
+echo "install-data-file.sh: installed $target"
