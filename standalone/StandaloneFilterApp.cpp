@@ -3,6 +3,7 @@
 #include "DisplayLoss.h"
 #include "InstrumentProcessor.h"
 #include "PluginProcessor.h"
+#include "QueuedXEvents.h"
 #include "QuitSignals.h"
 #include "SafeFileWriter.h"
 #include "SkinFonts.h"
@@ -72,6 +73,8 @@ namespace ZelStandalone
         // The framework has opened its display by now, and with it installed its own handler
         // of a lost display, which only ends the message loop before Xlib ends the process.
         SaveSessionWhenTheDisplayIsLost ([this] { saveWithoutTheDisplay(); });
+        // Without it, a click that Xlib queued while the window repainted waits for the next one.
+        StartDispatchingQueuedXEvents();
     }
 
     StandaloneFilterWindow* StandaloneFilterApp::createWindow()
@@ -169,6 +172,7 @@ namespace ZelStandalone
     void StandaloneFilterApp::shutdown()
     {
         mainWindow = nullptr;
+        StopDispatchingQueuedXEvents();
         appSettings->saveBeforeClosing();
     }
 }
