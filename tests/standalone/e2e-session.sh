@@ -47,9 +47,12 @@ require_tools() {
   done
 }
 
+# -noreset: by default the server resets when its last client leaves (the application quitting,
+# or xdotool when nothing else is connected), and a client that connects during the reset, such
+# as the next application started, is refused.
 start_display() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   exec 3>&-
   wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
