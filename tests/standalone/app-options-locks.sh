@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # An options change reaches the options file, a few seconds after it is made, whatever stands
 # beside it: with a directory where the options' lock file belongs while other processes hold
-# the data folder and the bank's lock and wait for it; and, run as root, with the application
-# running as an ordinary account and the lock files left by root (as a run under sudo leaves
-# them). The change is choosing MIDI channel 5 on the SETTINGS page.
+# the data folder and the bank's lock and wait for it; while another process keeps the options'
+# own lock (a stuck instance), without the window's thread ever waiting for it, once it lets go;
+# and, run as root, with the application running as an ordinary account and the lock files left
+# by root (as a run under sudo leaves them). The change is choosing MIDI channel 5 on the
+# SETTINGS page.
 #   app-options-locks.sh PATH_TO_TAMBER
 set -u
 app=$1
@@ -16,15 +18,20 @@ start_display
 key_of() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$2"; }
 channel_is_5() { [ "$(key_of MidiChannel "$globals")" = 5 ]; }
 
-# choose_channel_5 WHAT: opens SETTINGS in the running application's window and chooses the
-# channel; then the options file must hold it within 10 s (its write waits 3 s), while the
-# application still runs.
-choose_channel_5() {
+# choose_channel_at_rest WHAT: once the running application's window shows, opens SETTINGS
+# there and chooses the channel.
+choose_channel_at_rest() {
   if ! wait_for 30 has_window $app_pid; then
-    fail "$1: no window appeared"; return
+    fail "$1: no window appeared"; return 1
   fi
   sleep 1
   choose_midi_channel_5 "$(window_of $app_pid)"
+}
+
+# choose_channel_5 WHAT: chooses the channel; then the options file must hold it within 10 s
+# (its write waits 3 s), while the application still runs.
+choose_channel_5() {
+  choose_channel_at_rest "$1" || return
   if wait_for 10 channel_is_5; then
     kill -0 $app_pid 2>/dev/null && pass "$1: the options file holds MIDI channel 5" \
       || fail "$1: the channel was written, but the application had ended"
@@ -57,7 +64,51 @@ choose_channel_5 "lock path a directory, bank locked"
 [ -d "$data_folder/Tamber.globals.lock" ] || fail "the directory at the lock path was replaced"
 for holder in "${holders[@]}"; do pkill -P "$holder"; kill "$holder" 2>/dev/null; done
 
-# --- 2. as an ordinary account, with the lock files root left behind -------------------------
+# --- 2. another process keeps the options' lock: the window's thread waits for events ---------
+# Sampled from the main thread's current system call (/proc/PID/syscall, x86-64 numbers): poll
+# and its kin are the message loop waiting for events; the lock's wait sleeps in nanosleep.
+rm -rf "$data_folder"
+seed_first_start
+start_app
+wait_for 30 has_window $app_pid
+options_lock=$data_folder/Tamber.globals.lock
+hold "$options_lock" sleep 120
+options_holder=${holders[-1]}
+wait_for 5 bash -c "! flock -n '$options_lock' true" || fail "the options' lock is not held"
+what="another process keeps the options' lock"
+if choose_channel_at_rest "$what"; then
+  if [ "$(uname -m)" != x86_64 ]; then
+    echo "skipped: where the window's thread waits (the system call numbers read are x86-64's, this is $(uname -m))"
+  elif ! read -r _ </proc/$app_pid/syscall 2>/dev/null; then
+    echo "skipped: where the window's thread waits (/proc/$app_pid/syscall cannot be read here)"
+  else
+    # 100 samples over about 10 s: more than three of the options' 3 s retries.
+    waiting=0; samples=0
+    for ((i = 0; i < 100; i++)); do
+      read -r call _ </proc/$app_pid/syscall 2>/dev/null || break
+      samples=$((samples + 1))
+      case $call in 7|23|232|270|271|281) waiting=$((waiting + 1)) ;; esac
+      sleep 0.1
+    done
+    if (( samples > 0 && waiting * 100 >= samples * 80 )); then
+      pass "$what: the window's thread waits for events in $waiting of $samples samples"
+    else
+      fail "$what: the window's thread waits for events in only $waiting of $samples samples"
+    fi
+  fi
+  channel_is_5 && fail "$what: the channel was written while the lock was kept"
+  pkill -P "$options_holder"; kill "$options_holder" 2>/dev/null
+  released=$(date +%s)
+  if wait_for 10 channel_is_5; then
+    pass "$what: the options file holds MIDI channel 5 $(( $(date +%s) - released )) s after the lock's release"
+  else
+    fail "$what: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 10 s after the lock's release"
+  fi
+fi
+kill -TERM $app_pid
+await_exit $app_pid
+
+# --- 3. as an ordinary account, with the lock files root left behind -------------------------
 # setpriv and env run the command in their own process (no child), so the window is the
 # started pid's.
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env env HOME="$HOME" DISPLAY="$DISPLAY")
