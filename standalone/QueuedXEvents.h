@@ -14,8 +14,9 @@ namespace ZelStandalone
     // While started, every X call of the process that may have read the socket (every request,
     // and the framework's look for one kind of event) arranges for a check on the message thread
     // once the work in hand is done; when Xlib's queue holds events then, the framework's own
-    // input handler takes them. An application at rest makes no X call, so this costs nothing
-    // then. Start and stop on the message thread, while the framework's display is open.
+    // input handler takes them. A burst of calls costs one message: at rest, where the framework
+    // asks where the pointer is a few times a second, a few messages a second. Start and stop on
+    // the message thread, while the framework's display is open.
     void StartDispatchingQueuedXEvents();
     void StopDispatchingQueuedXEvents();
 }
