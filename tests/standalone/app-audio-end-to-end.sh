@@ -30,7 +30,7 @@ if ! wait_for 10 bash -c 'jack_lsp | grep -q "^Tamber:out_2$"'; then
   fail "Tamber has no JACK outputs"; jack_lsp; finish
 fi
 win=$(window_of $app_pid)
-sleep 1
+await_main_page "at the start" "$win" || finish
 
 # record FILE SECONDS: records Tamber's two outputs; returns once the recording runs.
 rec_pid=""

@@ -21,7 +21,7 @@ start_app
 if ! wait_for 30 has_window $app_pid; then
   fail "no window appeared"; finish
 fi
-sleep 1
+await_main_page "at the start" "$(window_of $app_pid)"
 kill -SEGV $app_pid
 await_exit $app_pid
 [ "$rc" = 137 ] && pass "kill -SEGV: exit status 137" || fail "kill -SEGV: exit status $rc, not 137"

@@ -24,14 +24,14 @@ if ! wait_for 30 has_window $app_pid; then
   fail "no window appeared"; finish
 fi
 win=$(window_of $app_pid)
-sleep 1
+await_main_page "at the start" "$win" || finish
 
 # Somewhere that is not the centre, so that the stored position shows it is this session's.
 xdotool windowmove "$win" 100 120
 moved() { read -r x y _ _ <<<"$(geometry_of "$win")"; [ "$x,$y" = "100,120" ]; }
 wait_for 5 moved || fail "the window did not move: $(geometry_of "$win")"
 
-choose_midi_channel_5 "$win"
+choose_midi_channel_5 "the channel change" "$win" || finish
 
 # The change waits for its delayed write, and a first start has written no settings yet:
 # whatever is stored below was stored because the display went.

@@ -64,6 +64,7 @@ read -r x y w h <<<"$(geometry_of "$win")"
 xdotool windowsize "$win" 700 500
 xdotool mousemove $((x + w - 20)) $((y + h - 20)) keydown alt mousedown 3 \
   mousemove $((x + 600)) $((y + 400)) sleep 0.5 mouseup 3 keyup alt
+# Nothing may change, and an absence shows no moment to wait for: the size is read a second later.
 sleep 1
 read -r _ _ w2 h2 <<<"$(geometry_of "$win")"
 [ "${w2}x$h2" = "${w}x$h" ] && pass "an outside resize leaves the window at its size" \
@@ -73,8 +74,10 @@ grep -q "minimum size: $w by $h" <<<"$hints" && grep -q "maximum size: $w by $h"
   && pass "the window manager is told the size is fixed" || fail "size hints without the fixed size: $hints"
 
 # Move the window somewhere that is not the centre, so that the restart can show it was restored.
+read -r centred_x centred_y _ _ <<<"$(geometry_of "$win")"
 xdotool windowmove "$win" 100 120
-sleep 1
+moved_away() { read -r moved_x moved_y _ _ <<<"$(geometry_of "$win")"; [ "$moved_x,$moved_y" != "$centred_x,$centred_y" ]; }
+wait_for 5 moved_away || fail "the window did not move from $centred_x,$centred_y"
 read -r moved_x moved_y _ _ <<<"$(geometry_of "$win")"
 # The close button sits at the right end of the window's own title bar.
 read -r x y w h <<<"$(geometry_of "$win")"
@@ -107,7 +110,7 @@ rm -f "$settings"
 start_app
 wait_for 30 has_window $app_pid || fail "no window for Ctrl+Q"
 win=$(window_of $app_pid)
-sleep 1
+await_main_page "Ctrl+Q" "$win"
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key --clearmodifiers ctrl+q
 await_exit $app_pid
@@ -120,7 +123,8 @@ start_app; first=$app_pid
 start_app; second=$app_pid
 wait_for 30 has_window $first || fail "first instance shows no window"
 wait_for 30 has_window $second || fail "second instance shows no window"
-sleep 1
+await_main_page "the first instance" "$(window_of $first)"
+await_main_page "the second instance" "$(window_of $second)"
 kill -0 $first 2>/dev/null && kill -0 $second 2>/dev/null && pass "a second instance runs beside the first" \
   || fail "the two instances do not both run"
 kill -TERM $second
@@ -139,7 +143,7 @@ rm -f "$settings"
 rm -rf "$data_folder"
 start_app
 wait_for 30 has_window $app_pid || fail "no window for the dialog case"
-sleep 2
+await_shown "the download question at the first start" "$(window_of $app_pid)" "$download_question_shown"
 kill -TERM $app_pid
 await_exit $app_pid
 [ "$rc" = 0 ] && pass "SIGTERM with the download question open: exit code 0" || fail "SIGTERM with the download question open: exit code $rc"
@@ -168,15 +172,14 @@ stands_low() { read -r x y w h <<<"$(geometry_of "$win")"; [ "$y" = 400 ]; }
 wait_for 15 stands_low || fail "the window does not stand at its stored place: $(geometry_of "$win")"
 read -r x y w h <<<"$(geometry_of "$win")"
 # The SETTINGS page's gear on the main page, then the "Always Show Drum Pads" switch there.
-read -r ex ey <<<"$(editor_origin "$win" 1024 512)"
-xdotool mousemove $((ex + 990)) $((ey + 105)) click 1
-sleep 1
-xdotool mousemove $((ex + 190)) $((ey + 395)) click 1
+await_main_page "the pad board" "$win"
+click_editor "$win" 990 105
+await_shown "the pad board: the SETTINGS page after a click on the gear" "$win" "$settings_shown"
+click_editor "$win" 190 395
 grown() { read -r x2 y2 w2 h2 <<<"$(geometry_of "$win")"; [ "$h2" = $((h + 256)) ]; }
+on_screen() { read -r x2 y2 w2 h2 <<<"$(geometry_of "$win")"; (( y2 >= 0 && y2 + h2 <= 1024 )); }
 if wait_for 5 grown; then
-  sleep 0.5
-  read -r x2 y2 w2 h2 <<<"$(geometry_of "$win")"
-  (( y2 >= 0 && y2 + h2 <= 1024 )) && pass "the window with the pad board is on the screen (at y $y2, ${h2} high)" \
+  wait_for 5 on_screen && pass "the window with the pad board is on the screen (at y $y2, ${h2} high)" \
     || fail "the window with the pad board reaches off the screen: y $y2, ${h2} high"
 else
   fail "the pad board did not show: the window is $(geometry_of "$win")"

@@ -24,23 +24,23 @@ choose_channel_at_rest() {
   if ! wait_for 30 has_window $app_pid; then
     fail "$1: no window appeared"; return 1
   fi
-  sleep 1
-  choose_midi_channel_5 "$(window_of $app_pid)"
+  choose_midi_channel_5 "$1" "$(window_of $app_pid)"
 }
 
 # choose_channel_5 WHAT: chooses the channel; then the options file must hold it within 10 s
 # (its write waits 3 s), while the application still runs.
 choose_channel_5() {
-  choose_channel_at_rest "$1" || return
-  if wait_for 10 channel_is_5; then
-    kill -0 $app_pid 2>/dev/null && pass "$1: the options file holds MIDI channel 5" \
-      || fail "$1: the channel was written, but the application had ended"
-  else
-    fail "$1: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 10 s after the change"
-    echo "--- the data folder"; ls -la "$data_folder"
-    echo "--- the options file"; cat "$globals"
+  if choose_channel_at_rest "$1"; then
+    if wait_for 10 channel_is_5; then
+      kill -0 $app_pid 2>/dev/null && pass "$1: the options file holds MIDI channel 5" \
+        || fail "$1: the channel was written, but the application had ended"
+    else
+      fail "$1: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 10 s after the change"
+      echo "--- the data folder"; ls -la "$data_folder"
+      echo "--- the options file"; cat "$globals"
+    fi
+    grep -q 'name="DownloadAlert" val="1"' "$globals" || fail "$1: the options file lost DownloadAlert"
   fi
-  grep -q 'name="DownloadAlert" val="1"' "$globals" || fail "$1: the options file lost DownloadAlert"
   kill -TERM $app_pid
   await_exit $app_pid
 }
@@ -57,9 +57,8 @@ holders=()
 hold() { flock "$@" >/dev/null 2>&1 & holders+=($!); pids+=($!); }
 hold "$data_folder" sleep 120
 hold "$data_folder/Tamber.programs.lock" sleep 120
-sleep 0.5
+wait_for 5 bash -c "! flock -n '$data_folder/Tamber.programs.lock' true" || fail "the bank's lock is not held"
 hold -w 120 "$data_folder/Tamber.programs.lock" true
-flock -n "$data_folder/Tamber.programs.lock" true && fail "the bank's lock is not held"
 choose_channel_5 "lock path a directory, bank locked"
 [ -d "$data_folder/Tamber.globals.lock" ] || fail "the directory at the lock path was replaced"
 for holder in "${holders[@]}"; do pkill -P "$holder"; kill "$holder" 2>/dev/null; done

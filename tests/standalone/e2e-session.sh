@@ -2,8 +2,11 @@
 # JACK server. Every process started here is stopped by its PID at exit; every wait is bounded.
 # Sets: work (a throw-away folder, removed at exit), HOME, DISPLAY, JACK_DEFAULT_SERVER,
 # data_folder; offers require_tools, start_display, start_window_manager, start_jack, start_app,
-# wait_for, await_exit, window_of, has_window, geometry_of, editor_origin, choose_midi_channel_5,
-# seed_first_start, pass, fail and finish.
+# wait_for, await_exit, window_of, has_window, geometry_of, editor_origin, await_shown,
+# await_main_page, choose_midi_channel_5, seed_first_start, pass, fail and finish.
+# Each step that clicks waits first for what the window shows (a pixel of the editor's own art),
+# never for a fixed time. The sourcing script sets `app` first: the pixel reader is looked for
+# beside it in the build tree unless TAMBER_SCREEN_PIXEL names it.
 
 work=$(mktemp -d)
 export HOME=$work/home
@@ -129,18 +132,52 @@ editor_origin() {
 # The editor's size at scale 1.
 editor_width=1024; editor_height=512
 
-# choose_midi_channel_5 WINDOW: MAIN -> SETTINGS, opens the MIDI channel list and chooses the
-# item "Channel 5" (the opened list is scrolled to its chosen OMNI at the bottom). Each step
-# waits for the page's or the list's animation.
-choose_midi_channel_5() {
+# What the editor shows where, at scale 1 (x y rrggbb): pixels of its own art and skin, away from
+# any text, each of them unlike the others' pages there.
+main_gear_shown="990 105 838684"        # MAIN: the SETTINGS gear, the pointer elsewhere
+settings_shown="100 250 0c0e0f"         # SETTINGS: the GLOBAL panel below its switches
+channel_list_open="15 460 101010"       # SETTINGS: the MIDI channel list, opened to its full length
+channel_list_closed="15 460 16191b"     # SETTINGS: the page where that list's bottom was
+download_question_shown="512 200 1a1415" # MAIN: the body of the first start's download question
+
+screen_pixel=${TAMBER_SCREEN_PIXEL:-$(dirname "$app")/../tools/screen-pixel/tamber-screen-pixel}
+pixel_is() { [ "$("$screen_pixel" "$1" "$2" 2>/dev/null)" = "$3" ]; }
+
+# await_shown STEP WINDOW "X Y COLOUR" [SECONDS]: waits (20 s unless given) until the editor in
+# WINDOW shows COLOUR at X,Y; otherwise fails naming STEP and what is there instead.
+await_shown() {
+  local step=$1 window=$2 x y colour ex ey
+  read -r x y colour <<<"$3"
+  read -r ex ey <<<"$(editor_origin "$window" $editor_width $editor_height)"
+  wait_for "${4:-20}" pixel_is $((ex + x)) $((ey + y)) "$colour" && return 0
+  fail "$step: not shown within ${4:-20} s (the editor's pixel at $x,$y is" \
+       "$("$screen_pixel" $((ex + x)) $((ey + y)) 2>&1), not $colour)"
+  return 1
+}
+
+# await_main_page WHAT WINDOW: the editor has painted its MAIN page and takes input.
+await_main_page() { await_shown "$1: the MAIN page" "$2" "$main_gear_shown" 30; }
+
+# click_editor WINDOW X Y: a click at the editor's X,Y.
+click_editor() {
   local ex ey
   read -r ex ey <<<"$(editor_origin "$1" $editor_width $editor_height)"
-  xdotool mousemove $((ex + 990)) $((ey + 105)) click 1
-  sleep 1.5
-  xdotool mousemove $((ex + 110)) $((ey + 115)) click 1
-  sleep 1.5
-  xdotool mousemove $((ex + 70)) $((ey + 186)) click 1
-  sleep 0.5
+  xdotool mousemove $((ex + $2)) $((ey + $3)) click 1
+}
+
+# choose_midi_channel_5 WHAT WINDOW: MAIN -> SETTINGS, opens the MIDI channel list and chooses
+# the item "Channel 5" (the opened list is scrolled to its chosen OMNI at the bottom). Each click
+# waits for the page or the list it needs; false, with the step that did not happen named, when
+# one does not show.
+choose_midi_channel_5() {
+  local what=$1 window=$2
+  await_main_page "$what" "$window" || return 1
+  click_editor "$window" 990 105
+  await_shown "$what: the SETTINGS page after a click on the gear" "$window" "$settings_shown" || return 1
+  click_editor "$window" 110 115
+  await_shown "$what: the MIDI channel list after a click on its box" "$window" "$channel_list_open" || return 1
+  click_editor "$window" 70 186
+  await_shown "$what: the MIDI channel list closed after a click on Channel 5" "$window" "$channel_list_closed"
 }
 
 # Waits (at most 20 s, then kills it) for the process to end and sets rc to its exit status.
