@@ -50,9 +50,9 @@ copy=$(mktemp "$target.installing.XXXXXXXX")
 # mktemp makes it private (0600); the data file gets the mode any new file of the user's gets.
 chmod "$(printf '%o' $(( 0666 & ~$(umask) )))" "$copy"
 cp -- "$source_file" "$copy"
-# Renamed only when whole: a regular file with the build's bytes. -T renames onto the name
-# itself: a link that appeared there is replaced, never followed, and a folder makes it fail.
-if [ ! -f "$copy" ] || [ -L "$copy" ] || ! cmp -s -- "$source_file" "$copy"; then
+# Renamed only when whole: the build's bytes. -T renames onto the name itself: a link that
+# appeared there is replaced, never followed, and a folder makes it fail.
+if ! cmp -s -- "$source_file" "$copy"; then
   echo "install-data-file.sh: the copy at $copy is not the build's file" >&2
   exit 1
 fi
