@@ -1,5 +1,6 @@
 #include "StandalonePluginHolder.h"
 
+#include "SafePropertiesFile.h"
 #include "SettingsComponent.h"
 #include "StoredBlockText.h"
 
@@ -91,6 +92,8 @@ namespace ZelStandalone
 
         const bool hasStoredSetup = savedSetup != nullptr && savedSetup->hasTagNameIgnoringNamespace ("DEVICESETUP");
 
+        // Held while the devices are listed and opened, to the end of this function.
+        const auto turn = takeTurnAtTheDevices();
         deviceManager.initialise (enableAudioInput ? mainInputChannels() : 0,
                                   mainOutputChannels(),
                                   savedSetup.get(),
@@ -129,6 +132,26 @@ namespace ZelStandalone
             if (! type->getDeviceNames().isEmpty() && deviceManager.getCurrentAudioDeviceType() != "JACK")
                 deviceManager.setCurrentAudioDeviceType ("JACK", false);
         }
+    }
+
+    // Opening the devices, the framework lists the JACK server's ports through a client it opens
+    // and closes, then opens its own. Two instances doing so at the same moment (two started at
+    // once) can leave libjack deadlocked in a close, and that instance never shows its window.
+    // The instances of a user take turns at a lock beside the settings file. A turn takes a
+    // fraction of a second: after five seconds, or without a settings file or a usable lock, the
+    // devices are opened without it.
+    std::unique_ptr<FileLock> StandalonePluginHolder::takeTurnAtTheDevices() const
+    {
+        const auto* file = dynamic_cast<const SafePropertiesFile*> (settings.get());
+        if (file == nullptr || file->getFile() == juce::File())
+            return nullptr;
+
+        const auto folder = file->getFile().getParentDirectory();
+        if (! folder.createDirectory())
+            return nullptr;
+
+        juce::String error;
+        return FileLock::Acquire (folder.getChildFile (file->getFile().getFileNameWithoutExtension() + ".devices.lock"), 5000, error);
     }
 
     void StandalonePluginHolder::savePluginState()

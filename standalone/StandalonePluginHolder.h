@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileLock.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
@@ -82,6 +84,7 @@ namespace ZelStandalone
         int mainInputChannels() const;
         int mainOutputChannels() const;
         void preferRunningJackServer();
+        std::unique_ptr<FileLock> takeTurnAtTheDevices() const;
 
         ProcessorFactory makeProcessor;
 

@@ -1,9 +1,14 @@
 #include "ShellFixtures.h"
 #include "StoredBlockText.h"
+#include "FileLock.h"
 #include "PluginProcessor.h"
+#include "SafePropertiesFile.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace shelltest;
 using ZelStandalone::StandalonePluginHolder;
@@ -154,4 +159,31 @@ TEST_F (PluginHolderTest, NoteFromAnEnabledMidiInputIsRenderedThroughTheDevice)
     for (int block = 0; block < 8; ++block)
         peak = std::max (peak, device->render (out));
     EXPECT_GT (peak, 0.01f);
+}
+
+// Instances take turns at opening the audio devices (two opening JACK at once can deadlock in
+// libjack): a holder whose settings have a file waits while another instance has the turn, and
+// opens the devices as soon as that one is done.
+TEST_F (PluginHolderTest, OpensTheDevicesOnlyOnceAnotherInstanceIsDoneWithThem)
+{
+    const auto settingsFile = juce::File (home).getChildFile (".config/Tamber/Tamber.settings");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    SafePropertiesFile settings (settingsFile, 3000);
+
+    // Another instance's turn: a lock of its own on the same file, let go after 1.5 s.
+    juce::String error;
+    auto otherTurn = FileLock::Acquire (settingsFile.getSiblingFile ("Tamber.devices.lock"), 1000, error);
+    ASSERT_NE (otherTurn, nullptr) << error;
+    std::thread other ([&otherTurn] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+        otherTurn.reset();
+    });
+
+    const auto began = std::chrono::steady_clock::now();
+    auto holder = makeHolder (&settings, stubFactory (0));
+    const auto took = std::chrono::steady_clock::now() - began;
+    other.join();
+
+    EXPECT_GE (took, std::chrono::milliseconds (1400)) << "the devices were opened during another instance's turn";
+    EXPECT_LT (took, std::chrono::milliseconds (4500)) << "waited on after the other instance was done";
 }
