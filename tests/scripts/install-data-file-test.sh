@@ -8,7 +8,7 @@ set -euo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/install-data-file.sh"
 work=$(mktemp -d)
 # Feeders and runs still going when a case fails are ended with the test.
-trap 'kill $(jobs -p) 2> /dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2> /dev/null || true; rm -rf "$work"' EXIT
 # The script is handed its folder, but should it ever reach for the user's own, it finds this one.
 export HOME="$work/home"
 fail() { echo "FAIL: $*"; exit 1; }
