@@ -10,6 +10,7 @@
 #include "support/HelperProcess.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -147,6 +148,11 @@ TEST_F (OptionsDurabilityTest, AnOptionsFileThatCannotBeReadIsLeftAlone)
 // waits for "<name>.go"; then sets its option to 1, 2, ... up to TAMBER_HELPER_LAST, writing
 // after each value but the last, which its destruction writes. An instance keeps the values it
 // read at its start for everything it did not change itself.
+//
+// With TAMBER_HELPER_ALONE set no other instance writes meanwhile, and every write succeeds.
+// Otherwise a write may find the lock held past the brief wait of the window's thread (on a busy
+// machine the other instance can be kept off the processor while it holds the lock); such a
+// write must keep its change pending, for the next write or the one at the close to carry.
 TEST (OptionsHelper, DISABLED_SetsItsOptionWhileAnotherInstanceRuns)
 {
     using options_durability_test::waitForFile;
@@ -154,6 +160,7 @@ TEST (OptionsHelper, DISABLED_SetsItsOptionWhileAnotherInstanceRuns)
     const char* name = helperprocess::Variable ("TAMBER_HELPER_NAME");
     const char* key = helperprocess::Variable ("TAMBER_HELPER_KEY");
     const char* last = helperprocess::Variable ("TAMBER_HELPER_LAST");
+    const bool alone = helperprocess::Variable ("TAMBER_HELPER_ALONE") != nullptr;
     ASSERT_TRUE (home != nullptr && name != nullptr && key != nullptr && last != nullptr) << "run by OptionsDurabilityTest only";
     setenv ("HOME", home, 1);
 
@@ -162,12 +169,21 @@ TEST (OptionsHelper, DISABLED_SetsItsOptionWhileAnotherInstanceRuns)
     ASSERT_TRUE (juce::File (juce::String (home) + "/" + name + ".ready").create());
     ASSERT_TRUE (waitForFile (juce::File (juce::String (home) + "/" + name + ".go")));
 
+    int heldElsewhere = 0;
     for (int value = 1, lastValue = std::atoi (last); value <= lastValue; ++value)
     {
         processor->SetGlobalOption (key, juce::String (value));
-        if (value < lastValue)
-            ASSERT_TRUE (processor->globalOptions->saveIfNeeded()) << value;
+        if (value == lastValue || processor->globalOptions->saveIfNeeded())
+            continue;
+
+        ++heldElsewhere;
+        ASSERT_FALSE (alone) << value << ": " << processor->globalOptions->lastSaveError();
+        ASSERT_TRUE (processor->globalOptions->lastSaveError().startsWith ("another instance keeps"))
+            << value << ": " << processor->globalOptions->lastSaveError();
+        ASSERT_TRUE (processor->globalOptions->needsToBeSaved()) << value << ": a write that failed dropped its change";
     }
+    if (heldElsewhere > 0)
+        std::printf ("%s: %d of its writes found the lock held; their changes stayed pending\n", name, heldElsewhere);
 
     auto held = processor->globalOptions->getAllProperties();
     auto expected = readAtStart;
@@ -205,6 +221,8 @@ TEST_F (OptionsDurabilityTest, InstancesSideBySideKeepEachOthersOptions)
             helperprocess::Options o;
             o.environment = { { "TAMBER_HELPER_HOME", home }, { "TAMBER_HELPER_NAME", name },
                               { "TAMBER_HELPER_KEY", key }, { "TAMBER_HELPER_LAST", std::to_string (last) } };
+            if (! run.together)
+                o.environment.push_back ({ "TAMBER_HELPER_ALONE", "1" });
             return helperprocess::Start ("OptionsHelper.DISABLED_SetsItsOptionWhileAnotherInstanceRuns", o);
         };
         const auto a = start ("a", "MidiChannel", run.lastChannel);
