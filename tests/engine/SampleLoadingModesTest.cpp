@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -267,7 +268,9 @@ TEST (SampleLoadingModesThreads, VoicesRestartWhileSamplesAreCompleted)
     player.AllSoundsOff();
     for (int s = 0; s < 12; ++s)
         player.NoteOn (s * 10, 100);
-    for (int tries = 0; tries < 2000; ++tries)
+    // Bounded far beyond what the completing thread needs, even when starved: the deadline only
+    // ends a run whose completion never comes.
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60); std::chrono::steady_clock::now() < end;)
     {
         float l, r;
         player.ProcessSample (l, r);

@@ -16,11 +16,15 @@ using namespace voicetest;
 
 namespace
 {
+    // A working hand-over takes microseconds; a lost wake never ends. A minute also covers a
+    // starved machine under ThreadSanitizer.
+    constexpr auto farBeyondAHandOver = std::chrono::seconds (60);
+
     // Waits until done() holds or the deadline has passed; true when it holds.
     template <typename Condition>
     bool WaitFor (Condition&& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        const auto deadline = std::chrono::steady_clock::now() + farBeyondAHandOver;
         while (! done())
         {
             if (std::chrono::steady_clock::now() > deadline)
@@ -68,7 +72,7 @@ TEST (WakingSpscQueue, AConsumerThatSleepsWhenItFindsNothingGetsEveryValueInOrde
     });
 
     // A consumer that never wakes leaves the ring full: the producer then stops at the deadline.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    const auto deadline = std::chrono::steady_clock::now() + farBeyondAHandOver;
     RandomSource random (7);
     for (int i = 0; i < count && std::chrono::steady_clock::now() < deadline;)
     {

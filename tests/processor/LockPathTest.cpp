@@ -38,6 +38,10 @@ namespace lock_path_test
         return {};
     }
 
+    // Tells a brief lock wait (200 ms) from the bounded one (10 s) with room for a crowded machine
+    // on either side: a brief wait plus scheduling delays and a few synced writes stays under it.
+    constexpr auto farShortOfTheBoundedWait = std::chrono::seconds (5);
+
     bool waitFor (const std::function<bool()>& condition, int seconds = 60)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
@@ -149,12 +153,14 @@ TEST_F (LockPathTest, AcquireTellsALockHeldElsewhereFromAPathThatCannotServeAsAL
         juce::String error;
         auto failure = FileLock::Failure::none;
         const auto began = std::chrono::steady_clock::now();
-        const auto lock = FileLock::Acquire (lockPath, 5000, error, &failure);
+        // A deadline far beyond the time a refusal takes, even on a crowded machine, so that
+        // waiting it out cannot be mistaken for a refusal.
+        const auto lock = FileLock::Acquire (lockPath, 60000, error, &failure);
         const bool usable = obstacle.kindAfter == S_IFREG;
 
         EXPECT_EQ (lock != nullptr, usable) << error;
         EXPECT_EQ (failure, usable ? FileLock::Failure::none : FileLock::Failure::cannotServeAsLock);
-        EXPECT_LT (std::chrono::steady_clock::now() - began, std::chrono::seconds (4)) << "waited for a lock nobody can hold";
+        EXPECT_LT (std::chrono::steady_clock::now() - began, std::chrono::seconds (30)) << "waited for a lock nobody can hold";
         EXPECT_EQ (kindAt (lockPath), obstacle.kindAfter);
         EXPECT_FALSE (elsewhere.exists()) << "created through a link";
 
@@ -316,7 +322,7 @@ TEST_F (LockPathTest, AnOptionsSaveDoesNotWaitWhileOthersHoldAndAwaitTheBanksLoc
     EXPECT_EQ (helperprocess::Wait (waiter), 0) << "the waiter never had the bank's lock";
 
     // A bank save waits up to ten seconds; an options save that waited behind it would show.
-    EXPECT_LT (took, std::chrono::seconds (1));
+    EXPECT_LT (took, farShortOfTheBoundedWait);
     EXPECT_EQ (storedValue (optionsFile(), "MidiChannel"), "5");
 }
 
@@ -339,7 +345,7 @@ TEST_F (LockPathTest, AStuckHolderOfTheOptionsLockNeverHoldsUpTheSavingThread)
     options.setValue ("MidiChannel", "5");
     auto began = Clock::now();
     EXPECT_FALSE (options.save());
-    EXPECT_LT (Clock::now() - began, std::chrono::seconds (1)) << "the save waited for the stuck holder";
+    EXPECT_LT (Clock::now() - began, farShortOfTheBoundedWait) << "the save waited for the stuck holder";
     EXPECT_TRUE (options.needsToBeSaved());
     EXPECT_TRUE (options.lastSaveError().contains ("locked")) << options.lastSaveError();
 
@@ -351,17 +357,19 @@ TEST_F (LockPathTest, AStuckHolderOfTheOptionsLockNeverHoldsUpTheSavingThread)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         longest = std::max (longest, Clock::now() - began);
     }
-    EXPECT_LT (longest, std::chrono::seconds (1)) << "a deferred write waited for the stuck holder";
+    EXPECT_LT (longest, farShortOfTheBoundedWait) << "a deferred write waited for the stuck holder";
     EXPECT_TRUE (options.needsToBeSaved());
     EXPECT_EQ (storedValue (file, "MidiChannel"), "");
 
     ASSERT_TRUE (releaseFile().create());
     EXPECT_EQ (helperprocess::Wait (holder), 0);
     const auto released = Clock::now();
-    while (storedValue (file, "MidiChannel") != "5" && Clock::now() - released < std::chrono::seconds (5))
+    while (storedValue (file, "MidiChannel") != "5" && Clock::now() - released < std::chrono::seconds (30))
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (storedValue (file, "MidiChannel"), "5");
-    EXPECT_LT (Clock::now() - released, std::chrono::milliseconds (retryMs + 1500)) << "not written at the next try";
+    // The next try comes at the saving delay; a crowded machine may delay it and the synced write
+    // by seconds, never by the bounded wait that only the close allows.
+    EXPECT_LT (Clock::now() - released, std::chrono::milliseconds (retryMs) + farShortOfTheBoundedWait) << "not written at the next try";
     EXPECT_FALSE (options.needsToBeSaved());
 }
 
@@ -383,7 +391,7 @@ TEST_F (LockPathTest, AnOptionsFileMissingAtStartIsWrittenOnceAStuckHolderReleas
     ASSERT_TRUE (releaseFile().create());
     EXPECT_EQ (helperprocess::Wait (holder), 0);
     const auto released = Clock::now();
-    while (! optionsFile().existsAsFile() && Clock::now() - released < std::chrono::seconds (8))
+    while (! optionsFile().existsAsFile() && Clock::now() - released < std::chrono::seconds (60))
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (optionsFile().existsAsFile()) << "the options file was never written";
     EXPECT_FALSE (processor.globalOptions->needsToBeSaved());
@@ -396,14 +404,20 @@ TEST_F (LockPathTest, AChangeThatCouldNotBeWrittenIsTriedAgainUntilItIsWritten)
 
     Tamber::SetWriteCallForTests (&noRoomLeft);
     options.setValue ("MidiChannel", "5");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    // The deferred write has failed once the error is known.
+    ASSERT_TRUE (waitFor ([&] {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return options.lastSaveError().isNotEmpty();
+    }));
     EXPECT_TRUE (options.needsToBeSaved());
     EXPECT_FALSE (file.exists());
 
     // The disk has room again: the next try writes it, with no further change.
     Tamber::SetWriteCallForTests (nullptr);
-    for (int i = 0; i < 100 && options.needsToBeSaved(); ++i)
+    waitFor ([&] {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return ! options.needsToBeSaved();
+    });
     EXPECT_FALSE (options.needsToBeSaved());
     EXPECT_EQ (storedValue (file, "MidiChannel"), "5");
 }

@@ -71,15 +71,17 @@ TEST (MessageThreadWaker, WakesFromARealTimeThreadFoldIntoARunOnTheMessageThread
     audio.join();
     EXPECT_EQ (rtcheck::violations(), 0) << rtcheck::firstViolation();
 
+    // The waker thread may post its last message a while after the wakes on a crowded machine;
+    // a second is far beyond any working hand-over.
     ASSERT_TRUE (PumpUntil ([&] { return counter.runs.load() > 0; }));
-    Pump (100);
+    Pump (1000);
     const int runs = counter.runs.load();
     EXPECT_GE (runs, 1);
     EXPECT_LE (runs, 3) << "a thousand wakes before the work ran fold into a run or two";
     EXPECT_FALSE (counter.offMessageThread.load());
 
     // Quiet again: no further run.
-    Pump (100);
+    Pump (1000);
     EXPECT_EQ (counter.runs.load(), runs);
 }
 
