@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -170,20 +171,26 @@ TEST_F (PluginHolderTest, OpensTheDevicesOnlyOnceAnotherInstanceIsDoneWithThem)
     ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
     SafePropertiesFile settings (settingsFile, 3000);
 
-    // Another instance's turn: a lock of its own on the same file, let go after 1.5 s.
+    // Another instance's turn: a lock of its own on the same file, let go after a second. It
+    // says so just before letting go, so that the order of the two is checked, not a duration.
     juce::String error;
     auto otherTurn = FileLock::Acquire (settingsFile.getSiblingFile ("Tamber.devices.lock"), 1000, error);
     ASSERT_NE (otherTurn, nullptr) << error;
-    std::thread other ([&otherTurn] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    std::atomic<bool> otherDone { false };
+    const auto began = std::chrono::steady_clock::now();
+    std::thread other ([&otherTurn, &otherDone] {
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+        otherDone = true;
         otherTurn.reset();
     });
 
-    const auto began = std::chrono::steady_clock::now();
     auto holder = makeHolder (&settings, stubFactory (0));
-    const auto took = std::chrono::steady_clock::now() - began;
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count();
+    const bool otherWasDone = otherDone;
     other.join();
 
-    EXPECT_GE (took, std::chrono::milliseconds (1400)) << "the devices were opened during another instance's turn";
-    EXPECT_LT (took, std::chrono::milliseconds (4500)) << "waited on after the other instance was done";
+    EXPECT_TRUE (otherWasDone) << "the devices were opened during another instance's turn";
+    // A holder that gives up on the turn does so 5 s after it began to wait, which began after
+    // `began`: however slow the machine, one that took less waited for the other instance only.
+    EXPECT_LT (tookMs, 4900) << "gave up on the turn instead of taking it once the other was done";
 }

@@ -5,6 +5,8 @@
 // takes the framework's X11 entry points, and with them the X headers' macros.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <poll.h>
 
@@ -55,17 +57,64 @@ namespace queued_x_events_test
         XSync (outside, False);
     }
 
-    // Until the click has reached the framework's connection, without dispatching anything.
+    // Until the click has reached the framework's connection, without dispatching anything
+    // (at most 10 s, which only stops a test that would hang).
     bool awaitInput()
     {
         pollfd descriptor { ConnectionNumber (frameworkDisplay()), POLLIN, 0 };
-        return ::poll (&descriptor, 1, 2000) == 1;
+        return ::poll (&descriptor, 1, 10000) == 1;
     }
 
-    void pumpUntil (const std::function<bool()>& done, int milliseconds)
+    // Runs the message loop until `done` (at most 10 s, which only stops a test that would hang).
+    void pumpUntil (const std::function<bool()>& done)
     {
-        for (int waited = 0; waited < milliseconds && ! done(); waited += 10)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! done() && std::chrono::steady_clock::now() < deadline)
             shelltest::pumpMessages (10);
+    }
+
+    // Counts the events the framework's input handler takes: it reads every event through this
+    // entry of its table of Xlib functions, once its connection's socket has data.
+    std::atomic<int> eventsTaken { 0 };
+    juce::X11Symbols::XNextEvent frameworkNextEvent = nullptr;
+
+    int countedNextEvent (::Display* display, XEvent* event)
+    {
+        ++eventsTaken;
+        return frameworkNextEvent (display, event);
+    }
+
+    // Runs the message loop until the framework's connection has brought nothing for half a
+    // second (at most 10 s; false when it never fell silent). A new window's traffic (its map,
+    // the Expose that follows, the completion of each repaint) can come in long after it was
+    // shown on a busy machine; one that arrives while a test expects the framework to leave a
+    // queued click alone has the framework drain Xlib's queue, click and all, by itself.
+    bool settle()
+    {
+        auto& x11 = *juce::X11Symbols::getInstance();
+        frameworkNextEvent = x11.xNextEvent;
+        x11.xNextEvent = countedNextEvent;
+
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds (10);
+        auto quietSince = Clock::now();
+        int taken = eventsTaken;
+        bool silent = false;
+        while (! silent && Clock::now() < deadline)
+        {
+            shelltest::pumpMessages (50);
+            // Data still unread counts as traffic as well as what the framework took.
+            pollfd descriptor { ConnectionNumber (frameworkDisplay()), POLLIN, 0 };
+            if (eventsTaken != taken || ::poll (&descriptor, 1, 0) != 0)
+            {
+                taken = eventsTaken;
+                quietSince = Clock::now();
+            }
+            silent = Clock::now() - quietSince >= std::chrono::milliseconds (500);
+        }
+
+        x11.xNextEvent = frameworkNextEvent;
+        return silent;
     }
 
     struct QueuedRead
@@ -101,8 +150,9 @@ namespace queued_x_events_test
             counter.setBounds (100, 100, 200, 200);
             counter.addToDesktop (0);
             counter.setVisible (true);
-            shelltest::pumpMessages (300); // mapped and painted: nothing more comes in by itself
             window = (::Window) counter.getPeer()->getNativeHandle();
+            // Mapped and painted: nothing more comes in by itself.
+            ASSERT_TRUE (settle()) << "the framework's display connection never fell silent";
         }
 
         void TearDown() override
@@ -141,7 +191,7 @@ TEST_F (QueuedXEventsTest, AClickXlibQueuedOutsideTheInputHandlerReachesTheCompo
         const int downs = counter.downs, ups = counter.ups;
         ASSERT_TRUE (queueAClick (how)) << "the click did not reach Xlib's queue";
 
-        pumpUntil ([&] { return counter.ups > ups; }, 2000);
+        pumpUntil ([&] { return counter.ups > ups; });
         EXPECT_EQ (counter.downs, downs + 1);
         EXPECT_EQ (counter.ups, ups + 1);
         EXPECT_EQ (queuedInXlib(), 0);
@@ -157,7 +207,7 @@ TEST_F (QueuedXEventsTest, WithoutItTheClickWaitsUntilStartedAndIsThenHandedOver
     EXPECT_EQ (counter.downs, 0) << "the framework took the queued click by itself; nothing to mend";
 
     ZelStandalone::StartDispatchingQueuedXEvents();
-    pumpUntil ([&] { return counter.ups > 0; }, 2000);
+    pumpUntil ([&] { return counter.ups > 0; });
     EXPECT_EQ (counter.downs, 1);
     EXPECT_EQ (counter.ups, 1);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 
 // The window is driven from outside as a window manager or another program would: through a
@@ -18,11 +19,13 @@ namespace window_size_test
     using ZelStandalone::StandaloneFilterWindow;
     using Content = ZelStandalone::StandaloneFilterWindow::MainContentComponent;
 
-    // What the window manager reads: the minimum and maximum size of the window's size hints.
+    // What the window manager reads: the minimum and maximum size of the window's size hints,
+    // and the size they were written for.
     struct SizeLimits
     {
         bool present = false;
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+        int width = 0, height = 0;
     };
 
     class WindowSizeTest : public TempHomeTest
@@ -59,9 +62,8 @@ namespace window_size_test
             return (::Window) window.getPeer()->getNativeHandle();
         }
 
-        SizeLimits limitsOf (juce::Component& window)
+        SizeLimits readLimits (juce::Component& window)
         {
-            shelltest::pumpMessages (50);   // the framework's requests reach the server
             XSizeHints hints {};
             long supplied = 0;
             SizeLimits limits;
@@ -72,6 +74,30 @@ namespace window_size_test
                 limits.minHeight = hints.min_height;
                 limits.maxWidth = hints.max_width;
                 limits.maxHeight = hints.max_height;
+                if ((hints.flags & (USSize | PSize)) != 0)
+                {
+                    limits.width = hints.width;
+                    limits.height = hints.height;
+                }
+            }
+            return limits;
+        }
+
+        // The hints as last written for the window's present size. Every write, the framework's
+        // and the fixed one alike, carries the size; it waits in Xlib's buffer until something of
+        // the framework's sends it (a repaint, mostly), which a busy machine can put off. Hints
+        // written for another size are read again until the write for this one has come in (at
+        // most 10 s, which only stops a wait for a write that never comes).
+        SizeLimits limitsOf (juce::Component& window)
+        {
+            shelltest::pumpMessages (50);
+            auto limits = readLimits (window);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while ((limits.width != window.getWidth() || limits.height != window.getHeight())
+                   && std::chrono::steady_clock::now() < deadline)
+            {
+                shelltest::pumpMessages (50);
+                limits = readLimits (window);
             }
             return limits;
         }
@@ -121,9 +147,13 @@ TEST_F (WindowSizeTest, WindowKeepsItsContentsSizeWhateverAsks)
     window->repaint();
     expectFixedAt (limitsOf (*window), window->getBounds(), "repainted after a pause");
 
+    // The geometry is read through the same connection as the resize, so the server has made
+    // the resize by the first read; the framework's undoing of it is then awaited, bounded only
+    // to stop a test that would hang.
     XResizeWindow (outside, handleOf (*window), 700, 500);
     XFlush (outside);
-    for (int i = 0; i < 40 && serverSizeOf (*window) != wanted; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (serverSizeOf (*window) != wanted && std::chrono::steady_clock::now() < deadline)
         shelltest::pumpMessages (50);
     shelltest::pumpMessages (200);
 

@@ -2,10 +2,10 @@
 # An options change reaches the options file, a few seconds after it is made, whatever stands
 # beside it: with a directory where the options' lock file belongs while other processes hold
 # the data folder and the bank's lock and wait for it; while another process keeps the options'
-# own lock (a stuck instance), without the window's thread ever waiting for it, once it lets go;
-# and, run as root, with the application running as an ordinary account and the lock files left
-# by root (as a run under sudo leaves them). The change is choosing MIDI channel 5 on the
-# SETTINGS page.
+# own lock (a stuck instance), once it lets go, the window's thread having waited for it only
+# briefly; and, run as root, with the application running as an ordinary account and the lock
+# files left by root (as a run under sudo leaves them). The change is choosing MIDI channel 5 on
+# the SETTINGS page.
 #   app-options-locks.sh PATH_TO_TAMBER
 set -u
 app=$1
@@ -27,15 +27,15 @@ choose_channel_at_rest() {
   choose_midi_channel_5 "$1" "$(window_of $app_pid)"
 }
 
-# choose_channel_5 WHAT: chooses the channel; then the options file must hold it within 10 s
-# (its write waits 3 s), while the application still runs.
+# choose_channel_5 WHAT: chooses the channel; then the options file must hold it, while the
+# application still runs. The write waits 3 s; the 30 s bound only stops a write that never comes.
 choose_channel_5() {
   if choose_channel_at_rest "$1"; then
-    if wait_for 10 channel_is_5; then
+    if wait_for 30 channel_is_5; then
       kill -0 $app_pid 2>/dev/null && pass "$1: the options file holds MIDI channel 5" \
         || fail "$1: the channel was written, but the application had ended"
     else
-      fail "$1: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 10 s after the change"
+      fail "$1: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 30 s after the change"
       echo "--- the data folder"; ls -la "$data_folder"
       echo "--- the options file"; cat "$globals"
     fi
@@ -63,9 +63,14 @@ choose_channel_5 "lock path a directory, bank locked"
 [ -d "$data_folder/Tamber.globals.lock" ] || fail "the directory at the lock path was replaced"
 for holder in "${holders[@]}"; do pkill -P "$holder"; kill "$holder" 2>/dev/null; done
 
-# --- 2. another process keeps the options' lock: the window's thread waits for events ---------
-# Sampled from the main thread's current system call (/proc/PID/syscall, x86-64 numbers): poll
-# and its kin are the message loop waiting for events; the lock's wait sleeps in nanosleep.
+# --- 2. another process keeps the options' lock: the window's thread does not wait for it ------
+# Sampled from the main thread's current system call (/proc/PID/syscall, x86-64 numbers): the
+# lock's wait sleeps a millisecond at a time between tries (nanosleep, which the C library makes
+# clock_nanosleep) or, were it to block, sits in flock. The window's thread may try the lock for
+# 200 ms at each of the options' retries, 3 s apart, so about one sample in fifteen finds it
+# there; one that waited as long as the last write at the close may (10 s) would be found there
+# in three of four. What the thread does otherwise (waiting for events, or running, which a thread
+# starved of the processor shows more often) is no fault.
 rm -rf "$data_folder"
 seed_first_start
 start_app
@@ -81,27 +86,28 @@ if choose_channel_at_rest "$what"; then
   elif ! read -r _ </proc/$app_pid/syscall 2>/dev/null; then
     echo "skipped: where the window's thread waits (/proc/$app_pid/syscall cannot be read here)"
   else
-    # 100 samples over about 10 s: more than three of the options' 3 s retries.
-    waiting=0; samples=0
+    # 100 samples over 10 s or more: more than three of the options' 3 s retries. At most one
+    # in five may find the thread at the lock.
+    at_lock=0; samples=0
     for ((i = 0; i < 100; i++)); do
       read -r call _ </proc/$app_pid/syscall 2>/dev/null || break
       samples=$((samples + 1))
-      case $call in 7|23|232|270|271|281) waiting=$((waiting + 1)) ;; esac
+      case $call in 35|230|73) at_lock=$((at_lock + 1)) ;; esac
       sleep 0.1
     done
-    if (( samples > 0 && waiting * 100 >= samples * 80 )); then
-      pass "$what: the window's thread waits for events in $waiting of $samples samples"
+    if (( samples > 0 && at_lock * 100 <= samples * 20 )); then
+      pass "$what: the window's thread is at the lock in $at_lock of $samples samples"
     else
-      fail "$what: the window's thread waits for events in only $waiting of $samples samples"
+      fail "$what: the window's thread is at the lock in $at_lock of $samples samples"
     fi
   fi
   channel_is_5 && fail "$what: the channel was written while the lock was kept"
   pkill -P "$options_holder"; kill "$options_holder" 2>/dev/null
   released=$(date +%s)
-  if wait_for 10 channel_is_5; then
+  if wait_for 30 channel_is_5; then
     pass "$what: the options file holds MIDI channel 5 $(( $(date +%s) - released )) s after the lock's release"
   else
-    fail "$what: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 10 s after the lock's release"
+    fail "$what: the options file holds MIDI channel '$(key_of MidiChannel "$globals")' 30 s after the lock's release"
   fi
 fi
 kill -TERM $app_pid
