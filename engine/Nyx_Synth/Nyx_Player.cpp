@@ -832,9 +832,10 @@ void Nyx_Player::ReleaseForStop() noexcept
 
 void Nyx_Player::StreamingQueueFunctionThread()
 {
-    streamingPause.Checkpoint();
-    requestQueue->clear();
-
+    // The request queue is new and empty when the thread starts, and a rebuild drops what waits
+    // in it. Emptying it here as well would drop the requests the audio thread queued after the
+    // first load whenever this thread gets going only later: those voices would never get
+    // their next chunk.
     while (streamingRun.load (std::memory_order_acquire))
     {
         streamingPause.Checkpoint();

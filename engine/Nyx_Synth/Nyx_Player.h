@@ -182,6 +182,10 @@ public:
     int32_t controlCounter = 0;
     int32_t controlPeriod = 88; // rate / 500
 
+    // The pause Prepare and LoadDataFile take around what they replace. Holding it keeps the
+    // streaming thread parked between two requests, as a slow start of that thread would.
+    Nyx::StreamingPause& StreamingThreadPause() noexcept { return streamingPause; }
+
     Nyx_Player (const Nyx_Player&) = delete;
     Nyx_Player& operator= (const Nyx_Player&) = delete;
 

@@ -98,6 +98,26 @@ TEST (WakingSpscQueue, AConsumerThatSleepsWhenItFindsNothingGetsEveryValueInOrde
     EXPECT_TRUE (inOrder.load());
 }
 
+// The streaming thread may get to run only well after the engine was built and loaded (a
+// crowded machine): a request the audio thread queued before then is served, not dropped.
+TEST (SampleStreamingThreads, ARequestQueuedBeforeTheStreamingThreadFirstRunsIsServed)
+{
+    LoadedPlayer p (Nyx_Player::StreamingThread::run);
+    // Taken at once, so the new thread parks before it has done anything, as a thread that has
+    // not yet been scheduled would; the load and the note come while it is parked.
+    p.player.StreamingThreadPause().Pause();
+    p.player.preloadSeconds = 0.1f;
+    auto content = LongSample();
+    p.Load (content, 1000.0f);
+    p.player.NoteOn (60, 100);
+    Nyx_Voice& voice = p.Voice (0);
+    ASSERT_EQ (voice.note, 60);
+    ASSERT_NE (voice.loadTarget, nullptr);
+    p.player.StreamingThreadPause().Resume();
+
+    EXPECT_TRUE (WaitFor ([&] { return voice.loadTarget->IsLoaded (voice.loadTicket); }));
+}
+
 // A note's first chunk request (streaming) and its request for the rest of the sample (the
 // in-memory modes) each wake the sleeping thread, which serves them although nothing renders.
 TEST (SampleStreamingThreads, TheSleepingStreamingThreadServesWhatANoteAsksWithoutAnotherWake)
