@@ -380,7 +380,8 @@ TEST_F (ChoicesComboBox, AReopenDuringTheClosingAnimationStaysOpen)
     ASSERT_TRUE (openAndWait());
     box->Hide();
     box->Show(); // before the closing step has run
-    guitest::pumpMessages (animationMs * 4);
+    ASSERT_TRUE (guitest::pumpPastDelay (animationMs)) << "both delayed steps have run by then";
+    ASSERT_TRUE (guitest::pumpUntil (animationsDone));
     EXPECT_TRUE (box->isOpen);
     EXPECT_EQ (box->listView.getParentComponent(), &page);
     EXPECT_EQ (box->listView.getHeight(), 90);

@@ -211,10 +211,13 @@ TEST_F (ChoicesSlideMenu, DelayedCallsReReadTheCallbackAndSkipADeletedMenu)
     menu->addMenuItem ("One", 1, {});
     guitest::ScopedOnDesktop onDesktop (surface);
 
+    // Each check waits until the item's delayed call, due after the animation time, has run.
+    const int delay = menu->animationTime;
+
     ASSERT_TRUE (openAndWait());
     guitest::peerClick (*menu->items[0], guitest::centreOf (*menu->items[0]));
     menu->onItemClicked = nullptr; // emptied during the slide-out
-    guitest::pumpMessages (120);
+    ASSERT_TRUE (guitest::pumpPastDelay (delay));
     EXPECT_TRUE (reported.empty());
 
     int replaced = 0;
@@ -229,7 +232,7 @@ TEST_F (ChoicesSlideMenu, DelayedCallsReReadTheCallbackAndSkipADeletedMenu)
     ASSERT_TRUE (openAndWait());
     guitest::peerClick (*menu->items[0], guitest::centreOf (*menu->items[0]));
     menu.reset();
-    guitest::pumpMessages (120);
+    ASSERT_TRUE (guitest::pumpPastDelay (delay));
     EXPECT_TRUE (reported.empty());
 }
 
@@ -239,7 +242,7 @@ TEST_F (ChoicesSlideMenu, AReopenDuringTheSlideOutStaysOpen)
     ASSERT_TRUE (openAndWait());
     menu->Hide();
     ASSERT_TRUE (openAndWait());
-    guitest::pumpMessages (120);
+    ASSERT_TRUE (guitest::pumpPastDelay (menu->animationTime)) << "the closing's end has come and gone";
     EXPECT_TRUE (menu->isVisible());
     EXPECT_TRUE (menu->cover.isVisible());
 }
@@ -254,7 +257,7 @@ TEST_F (ChoicesSlideMenu, ZeroAnimationTimeHidesTheCoverAtOnce)
     guitest::peerClick (*menu->items[0], guitest::centreOf (*menu->items[0]));
     EXPECT_FALSE (menu->cover.isVisible());
     EXPECT_EQ (surface.getNumChildComponents(), 1) << "no fading copy of the cover";
-    ASSERT_TRUE (guitest::pumpUntil ([this] { return reported.size() == 1; }, 500));
+    ASSERT_TRUE (guitest::pumpUntil ([this] { return reported.size() == 1; }));
 }
 
 TEST_F (ChoicesSlideMenu, PanelPaintsTitleBarAndBody)

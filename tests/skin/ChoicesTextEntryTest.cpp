@@ -30,7 +30,7 @@ namespace
         void showAndFocus (const juce::String& text = "start")
         {
             overlay->ShowHide (true, "Save Program as:", text, 480, 36);
-            ASSERT_TRUE (guitest::pumpUntil ([this] { return overlay->field.hasKeyboardFocus (true); }, 1000));
+            ASSERT_TRUE (guitest::pumpUntil ([this] { return overlay->field.hasKeyboardFocus (true); }));
         }
 
         bool typeKey (juce::juce_wchar c)
@@ -67,7 +67,7 @@ TEST_F (ChoicesTextEntry, ShowLaysOutTitleFieldAndButtonAndFocusesTheFieldLater)
     EXPECT_EQ (overlay->field.getText(), "hello");
     EXPECT_EQ (overlay->field.clearArea, juce::Rectangle<float> (480 - 30, 6, 24, 24));
 
-    ASSERT_TRUE (guitest::pumpUntil ([this] { return overlay->field.hasKeyboardFocus (true); }, 1000));
+    ASSERT_TRUE (guitest::pumpUntil ([this] { return overlay->field.hasKeyboardFocus (true); }));
     EXPECT_EQ (overlay->field.getHighlightedRegion(), juce::Range<int> (0, 5)) << "focus selects all";
     EXPECT_TRUE (confirmed.empty());
 }

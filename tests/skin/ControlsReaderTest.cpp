@@ -136,7 +136,7 @@ TEST_P (ControlsReadSliders, ListIdentityBoundsRangeDefaultDragLengthAndReports)
 
     // A double click returns to the default and reports it (the fader does so asynchronously).
     guitest::doubleClickMouse (*slider, from);
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return recorder.reports.back().value == 2.5; }, 1000));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return recorder.reports.back().value == 2.5; }));
     EXPECT_DOUBLE_EQ (slider->getValue(), 2.5);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
     struct CountedSlider
@@ -34,23 +36,45 @@ namespace
 TEST (ControlsLongPress, FiresOnceAfterASecondStillAndNeverAfterReleaseMoveOrWhileDisabled)
 {
     // One timeline for all cases, so the test waits for the second only once.
+    //
+    // A loaded machine runs timers late, and the framework's timers may also fire up to about
+    // a tenth of a second early, so the wall clock cannot tell "not before the second"
+    // reliably. Timers keep their order, though: a delayed call of 999 ms started just before
+    // the presses runs before a 1000 ms long press however late both come, and after a long
+    // press on a clearly shorter timer. It notes whether the held slider has fired yet, and
+    // lets go of the released slider a millisecond before its second is up.
     CountedSlider held, released, moved, disabled;
     disabled.slider.setEnabled (false);
-
     const juce::Point<float> at { 30.0f, 30.0f };
+
+    // shared with the delayed call, which may outlive a failed test
+    struct Timeline { bool heldFired = false; bool probed = false; bool heldFiredBeforeProbe = false; };
+    auto timeline = std::make_shared<Timeline>();
+    held.slider.onLongPress = [&held, timeline] { ++held.longPresses; timeline->heldFired = true; };
+
+    juce::Component::SafePointer<juce::Component> letGo (&released.slider);
+    juce::Timer::callAfterDelay (ZelLongPressSlider::longPressMs - 1, [timeline, letGo, at]
+    {
+        timeline->probed = true;
+        timeline->heldFiredBeforeProbe = timeline->heldFired;
+        if (auto* slider = letGo.getComponent())
+            guitest::releaseMouse (*slider, at);
+    });
+
     for (auto* s : { &held, &released, &moved, &disabled })
         guitest::pressMouse (s->slider, at);
 
     guitest::dragMouse (moved.slider, at, at + juce::Point<float> (1.0f, 0.0f));
 
-    guitest::pumpMessages (850);
-    guitest::releaseMouse (released.slider, at);
-    EXPECT_EQ (held.longPresses, 0) << "fired before the second was up";
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return held.longPresses > 0; }));
 
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return held.longPresses > 0; }, 1000));
-    guitest::pumpMessages (400);
+    // Still held: a second call would come a second after the first; the other sliders' calls
+    // would have come with the held one's.
+    ASSERT_TRUE (guitest::pumpPastDelay (ZelLongPressSlider::longPressMs));
     guitest::releaseMouse (held.slider, at);
 
+    ASSERT_TRUE (timeline->probed);
+    EXPECT_FALSE (timeline->heldFiredBeforeProbe) << "fired before the second was up";
     EXPECT_EQ (held.longPresses, 1);
     EXPECT_EQ (released.longPresses, 0);
     EXPECT_EQ (moved.longPresses, 0);
@@ -63,7 +87,7 @@ TEST (ControlsLongPress, ACallbackRemovedDuringThePressIsNotCalled)
     guitest::pressMouse (removed.slider, { 30.0f, 30.0f });
     removed.slider.onLongPress = nullptr;
 
-    guitest::pumpMessages (1200);
+    ASSERT_TRUE (guitest::pumpPastDelay (ZelLongPressSlider::longPressMs)) << "the press's timer has fired by then";
     EXPECT_EQ (removed.longPresses, 0);
 }
 

@@ -302,7 +302,7 @@ TEST_F (DialogWindowTest, BusyDialogReportsFalseOnceAfterItsDelayAndStaysOpen)
     dialog.Open (ZelDialogWindow::Busy, "Loading", "Please wait.", reports.callback());
     EXPECT_TRUE (reports.values.empty());   // never at once
 
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! reports.values.empty(); }, 2000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! reports.values.empty(); }));
     guitest::pumpMessages (300);
     EXPECT_EQ (reports.values, std::vector<bool> { false });
     EXPECT_TRUE (dialog.isVisible());
@@ -317,7 +317,7 @@ TEST_F (DialogWindowTest, BusyReportStillComesAfterCloseOrReopenAndAfterAKey)
         Reports reports;
         dialog.Open (ZelDialogWindow::Busy, "Loading", "", reports.callback());
         dialog.Close();
-        ASSERT_TRUE (guitest::pumpUntil ([&] { return ! reports.values.empty(); }, 2000));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return ! reports.values.empty(); }));
         EXPECT_EQ (reports.values, std::vector<bool> { false });
     }
     {
@@ -325,7 +325,7 @@ TEST_F (DialogWindowTest, BusyReportStillComesAfterCloseOrReopenAndAfterAKey)
         Reports busyReports, messageReports;
         dialog.Open (ZelDialogWindow::Busy, "Loading", "", busyReports.callback());
         dialog.Open (ZelDialogWindow::Message, "Done", "", messageReports.callback());
-        ASSERT_TRUE (guitest::pumpUntil ([&] { return ! busyReports.values.empty(); }, 2000));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return ! busyReports.values.empty(); }));
         EXPECT_EQ (busyReports.values, std::vector<bool> { false });
         EXPECT_TRUE (messageReports.values.empty());
         EXPECT_TRUE (dialog.isVisible());
@@ -337,7 +337,7 @@ TEST_F (DialogWindowTest, BusyReportStillComesAfterCloseOrReopenAndAfterAKey)
         guitest::peerKey (dialog, juce::KeyPress (juce::KeyPress::returnKey));
         EXPECT_EQ (reports.values, std::vector<bool> { true });
         EXPECT_FALSE (dialog.isVisible());
-        ASSERT_TRUE (guitest::pumpUntil ([&] { return reports.values.size() == 2; }, 2000));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return reports.values.size() == 2; }));
         EXPECT_EQ (reports.values, (std::vector<bool> { true, false }));
     }
 }
@@ -360,7 +360,7 @@ TEST_F (DialogWindowTest, TimedMessageClosesAfterTwoHundredTicksWithoutReporting
     dialog.Open (ZelDialogWindow::TimedMessage, "", "", reports.callback());
 
     // The real timer advances the countdown by two pixels a tick.
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return dialog.progress >= 4.0f; }, 2000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return dialog.progress >= 4.0f; }));
     EXPECT_FLOAT_EQ (std::fmod (dialog.progress, 2.0f), 0.0f);
     dialog.Open (ZelDialogWindow::TimedMessage, "", "", reports.callback());
     EXPECT_FLOAT_EQ (dialog.progress, 0.0f);
@@ -563,7 +563,7 @@ TEST_F (DialogWindowTest, OpenFromAnotherThreadWhileTheMessageThreadPaints)
     EXPECT_TRUE (dialog.isCurrentlyModal());
 
     // one report for each busy Open (i % 5 == 4), on this thread
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return busyReports == opens / 5; }, 2000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return busyReports == opens / 5; }));
     guitest::pumpMessages (200);
     EXPECT_EQ (busyReports, opens / 5);
 
@@ -590,7 +590,7 @@ TEST_F (DialogWindowTest, OpenFromAThreadBeingStoppedChangesNothing)
 
     StoppingThread thread (dialog);
     thread.startThread();
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! thread.isThreadRunning(); }, 2000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! thread.isThreadRunning(); }));
 
     EXPECT_EQ (dialog.mode, -1);
     EXPECT_TRUE (dialog.title.isEmpty());

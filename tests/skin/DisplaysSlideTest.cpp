@@ -12,7 +12,9 @@
 
 namespace
 {
-    constexpr int snapWaitMs = 1500; // 300 ms wait and a 500 ms glide, with room for a slow machine
+    // A 300 ms wait and a 500 ms glide; the limit only ends a hang, as a loaded machine runs
+    // both late.
+    constexpr int snapWaitMs = guitest::hangLimitMilliseconds;
 
     struct DisplaysSlideFixture : ::testing::Test
     {

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <dlfcn.h>
+#include <memory>
 
 namespace guitest
 {
@@ -53,6 +53,14 @@ namespace guitest
         }
 
         return true;
+    }
+
+    bool pumpPastDelay (int delayMilliseconds, int timeoutMilliseconds)
+    {
+        // shared: the call may still come after a wait that gave up
+        auto ran = std::make_shared<bool> (false);
+        juce::Timer::callAfterDelay (delayMilliseconds, [ran] { *ran = true; });
+        return pumpUntil ([ran] { return *ran; }, timeoutMilliseconds);
     }
 
     //==============================================================================
@@ -158,13 +166,33 @@ namespace guitest
     //==============================================================================
     namespace
     {
+        juce::int64 lastEventTime = 0;
+        int quickGestureDepth = 0;
+
         juce::int64 nextEventTime()
         {
-            // strictly increasing, so the framework never sees two events at one instant
-            static juce::int64 last = 0;
-            last = juce::jmax (last + 1, juce::Time::currentTimeMillis());
-            return last;
+            // Strictly increasing, so the framework never sees two events at one instant. Within
+            // a quick gesture the events follow each other by 1 ms whatever the wall clock did
+            // meanwhile; otherwise each event is stamped with the wall clock.
+            lastEventTime = quickGestureDepth > 0 ? lastEventTime + 1
+                                                  : juce::jmax (lastEventTime + 1, juce::Time::currentTimeMillis());
+            return lastEventTime;
         }
+
+        // Stamps the events sent during its lifetime as one quick gesture, starting at the wall
+        // clock (nested gestures continue the outer one).
+        struct ScopedQuickGesture
+        {
+            ScopedQuickGesture()
+            {
+                if (quickGestureDepth++ == 0)
+                    lastEventTime = juce::jmax (lastEventTime, juce::Time::currentTimeMillis() - 1);
+            }
+
+            ~ScopedQuickGesture() { --quickGestureDepth; }
+
+            JUCE_DECLARE_NON_COPYABLE (ScopedQuickGesture)
+        };
 
         void sendToPeer (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods)
         {
@@ -209,6 +237,7 @@ namespace guitest
     void peerClick (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers,
                     juce::ModifierKeys::Flags button)
     {
+        const ScopedQuickGesture quick;
         juce::Component::SafePointer<juce::Component> safe (&component);
         peerPress (component, position, modifiers, button);
         if (safe != nullptr)
@@ -217,6 +246,7 @@ namespace guitest
 
     void peerDoubleClick (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
     {
+        const ScopedQuickGesture quick;
         juce::Component::SafePointer<juce::Component> safe (&component);
         peerClick (component, position, modifiers);
         if (safe != nullptr)
@@ -226,6 +256,7 @@ namespace guitest
     void peerDragPath (juce::Component& component, juce::Point<float> from, juce::Point<float> to,
                        int steps, juce::ModifierKeys modifiers)
     {
+        const ScopedQuickGesture quick;
         juce::Component::SafePointer<juce::Component> safe (&component);
         peerPress (component, from, modifiers);
         steps = juce::jmax (1, steps);

@@ -10,6 +10,12 @@
 //   framework dispatches it as real input: hit testing, mouse listeners, modal blocking, clicks
 //   outside a popup, double-click counting. The component must be on the desktop (or inside a
 //   component that is).
+//   The framework reads a gesture's timing from the events' times: a release more than 300 ms
+//   after its press counts as a drag, a second press more than 400 ms after the first as no
+//   double click. The helpers that send a whole gesture at once (peerClick, peerDoubleClick,
+//   peerDragPath) stamp its events 1 ms apart, so a stall of the test thread between them
+//   cannot turn a click into a drag; the single-event helpers stamp the wall clock, for tests
+//   that hold a press on purpose.
 //
 // Coordinates are always local to the component passed in.
 
@@ -35,8 +41,19 @@ namespace guitest
     // Runs the message loop for the given time, delivering timers, async updates and repaints.
     void pumpMessages (int milliseconds);
 
+    // The default limit of the waits below. It only ends a hang: on a loaded machine or under
+    // a sanitizer a timer or a delayed call due in milliseconds may come seconds later.
+    constexpr int hangLimitMilliseconds = 10000;
+
     // Pumps until the predicate holds or the time is up; true when it held.
-    bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 2000);
+    bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = hangLimitMilliseconds);
+
+    // Pumps until a delayed call of the given delay, started now, has run; true when it did
+    // within the limit. The framework runs timers in the order they fall due, the earlier
+    // started first when two fall due together, so every timer expiry and delayed call that
+    // was due within that delay has run by then too, however late the machine runs them.
+    // For checking that something pending did (or did not) happen, instead of a fixed pump.
+    bool pumpPastDelay (int delayMilliseconds, int timeoutMilliseconds = hangLimitMilliseconds);
 
     //==============================================================================
     // Putting components on the desktop
