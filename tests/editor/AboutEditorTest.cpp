@@ -129,16 +129,16 @@ TEST_F (EditorTest, AHiddenAboutScreenIsNotRepaintedButAShownOneMoves)
     sprite.vx = 2.0f;
 
     const float before = sprite.x;
-    guitest::pumpMessages (200);   // the editor's own timer ticks and repaints
-    EXPECT_NE (sprite.x, before);
+    // The editor's own timer ticks and repaints.
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return sprite.x != before; }, 10000));
 
     guitest::pressMouse (screen, { 5.0f, 5.0f });
     guitest::pumpMessages (400);   // the fade-out's proxy is gone
     const float hidden = sprite.x;
     const int tick = screen.tick;
-    guitest::pumpMessages (300);
+    // Several ticks, so that a repaint one of them asked for would have been painted by the last.
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return screen.tick >= tick + 5; }, 10000));
     EXPECT_EQ (sprite.x, hidden);
-    EXPECT_GT (screen.tick, tick);
 }
 
 // An idle editor must cost next to nothing: at silence the logo is left alone, while a turning
@@ -158,7 +158,16 @@ TEST_F (EditorTest, ASilentLogoIsNotRedrawnButATurningOneIs)
     probe.setBounds (e.logo->getLocalBounds());
     e.logo->addAndMakeVisible (probe);
 
-    guitest::pumpMessages (200);
+    // The window's first paints come when the machine gets to them: settled once 300 ms have
+    // passed without one.
+    int quietMs = 0;
+    for (int waitedMs = 0; quietMs < 300 && waitedMs < 10000; waitedMs += 100)
+    {
+        const int paintsBefore = probe.paints;
+        guitest::pumpMessages (100);
+        quietMs = probe.paints == paintsBefore ? quietMs + 100 : 0;
+    }
+    ASSERT_GE (quietMs, 300) << "the logo never stopped being painted";
     probe.paints = 0;
     guitest::pumpMessages (500);   // about fifteen ticks of the editor's timer
     EXPECT_EQ (probe.paints, 0);
@@ -166,7 +175,6 @@ TEST_F (EditorTest, ASilentLogoIsNotRedrawnButATurningOneIs)
     RenderALoudBlock (*processor);
     ASSERT_GT (processor->GetMeterLevel(), 0.0f);
 
-    guitest::pumpMessages (500);
-    EXPECT_GT (probe.paints, 3);
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return probe.paints > 3; }, 10000)) << probe.paints;
     e.logo->removeChildComponent (&probe);
 }

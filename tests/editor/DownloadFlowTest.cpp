@@ -162,8 +162,8 @@ TEST_F (DownloadFlowTest, ACompletedDownloadLoadsTheCymbals)
 
     confirmDownload();
     // The deadline only stops a hung transfer: the whole file under AddressSanitizer takes over a
-    // minute on a quiet machine, and a busy two-core one may need several.
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "File downloaded."; }, 400000))
+    // minute on a quiet machine, and a crowded one may need several times that.
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "File downloaded."; }, 1200000))
         << editor->downloader->GetLabel().getText();
     ASSERT_TRUE (guitest::pumpUntil ([&] { return ! editor->downloader->isVisible(); }));
 
@@ -210,7 +210,7 @@ TEST_F (DownloadFlowTest, ClosingTheEditorMidTransferLeavesNoFile)
         ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
         ASSERT_TRUE (guitest::pumpUntil ([&] { return DownloadTemporaryFile::FindAllFor (dataFile()).size() == 1; }));
         // The overlay covers the skin and shows the mebibytes so far against the whole file.
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "Downloading... 1024 / 175849 KB"; }))
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return editor->downloader->GetLabel().getText() == "Downloading... 1024 / 175849 KB"; }, 10000))
             << editor->downloader->GetLabel().getText();
         EXPECT_TRUE (editor->downloader->isVisible());
         EXPECT_EQ (editor->downloader->GetLabel().getBounds(), juce::Rectangle<int> (112, 226, 800, 60));

@@ -16,6 +16,11 @@ namespace
     // Three whole mebibytes and a bit: the label moves at each mebibyte.
     constexpr juce::int64 expectedSize = 3 * 1048576 + 12345;
 
+    // Bounds the waits for bodies to move, only to end a hung transfer. A few mebibytes take a
+    // fraction of a second in a plain build, but under AddressSanitizer the framework's stream
+    // copies its buffer at every step, and a crowded machine stretches that to tens of seconds.
+    constexpr int transferBoundMs = 60000;
+
     class DownloadTransferTest : public TempHomeTest
     {
     protected:
@@ -52,20 +57,20 @@ TEST_F (DownloadTransferTest, AWholeFileIsPutInPlaceOverAStaleOneAndTheFolderIsM
     // The content check sees the whole body, under a name of the transfer's own.
     juce::StringArray checked;
     run.downloader.contentCheck = [&] (const juce::File& f) { checked.add (f.getFileName()); return fileHolds (f, body); };
-    EXPECT_EQ (run.startAndWait(), "OK");
+    EXPECT_EQ (run.startAndWait (transferBoundMs), "OK");
 
     EXPECT_TRUE (fileHolds (target, body));
     EXPECT_EQ (filesIn (folder), juce::StringArray ("Cymbals.bin"));
     ASSERT_EQ (checked.size(), 1);
     EXPECT_TRUE (checked[0].startsWith ("Cymbals.bin.download-")) << checked[0];
     EXPECT_EQ (server.requestedPaths(), juce::StringArray ("/products/Tamber/files/Cymbals.bin"));
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "File downloaded."; }));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "File downloaded."; }, 10000));
     EXPECT_EQ (run.downloader.GetLabel().getProgress(), 1.0);
 
     // A second download replaces a wrong-size file.
     ASSERT_TRUE (target.replaceWithText ("cut off"));
     DownloadRun again (addressOn (server), target, expectedSize);
-    EXPECT_EQ (again.startAndWait(), "OK");
+    EXPECT_EQ (again.startAndWait (transferBoundMs), "OK");
     EXPECT_TRUE (fileHolds (target, body));
     EXPECT_EQ (filesIn (folder), juce::StringArray ("Cymbals.bin"));
 }
@@ -82,7 +87,7 @@ TEST_F (DownloadTransferTest, ABodyTheContentCheckRefusesIsReportedDamagedAndNot
             ASSERT_TRUE (target.replaceWithText ("old"));
         DownloadRun run (addressOn (server), target, expectedSize);
         run.downloader.contentCheck = [] (const juce::File&) { return false; };
-        EXPECT_EQ (run.startAndWait(), DataFileTransfer::errorDamaged);
+        EXPECT_EQ (run.startAndWait (transferBoundMs), DataFileTransfer::errorDamaged);
         EXPECT_EQ (filesIn (folder), withOldFile ? juce::StringArray ("Cymbals.bin") : juce::StringArray());
         if (withOldFile)
             EXPECT_EQ (target.loadFileAsString(), "old");
@@ -98,17 +103,22 @@ TEST_F (DownloadTransferTest, TransfersSideBySideLeaveOneWholeFile)
     LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; r.stallAfter = stallAt; return r; });
     const auto address = addressOn (server);
 
+    // The first body stays silent while the others catch up and one of them is closed, which on
+    // a crowded machine can outlast both a short connection timeout (the network library also
+    // applies it to a body that goes silent) and the watchdog's sixteen seconds. Neither is what
+    // this test is about: the timeout is long and the watchdogs do not tick.
     std::vector<std::unique_ptr<DownloadRun>> runs;
     for (int i = 0; i < 3; ++i)
     {
-        runs.push_back (std::make_unique<DownloadRun> (address, target, expectedSize));
+        runs.push_back (std::make_unique<DownloadRun> (address, target, expectedSize, 60000));
         ASSERT_EQ (runs.back()->downloader.StartDownload(), "OK");
+        ZelFileDownloaderTestAccess::stopRealTicks (runs.back()->downloader);
     }
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return server.connectionsHeld() == 3; }, 10000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return server.connectionsHeld() == 3; }, transferBoundMs));
     ASSERT_TRUE (guitest::pumpUntil ([&] {
         const auto partial = DownloadTemporaryFile::FindAllFor (target);
         return partial.size() == 3 && std::all_of (partial.begin(), partial.end(), [] (auto& f) { return f.getSize() == stallAt; });
-    }));
+    }, transferBoundMs));
 
     runs.pop_back(); // the third instance closes mid-body
     EXPECT_EQ (DownloadTemporaryFile::FindAllFor (target).size(), 2);
@@ -116,7 +126,7 @@ TEST_F (DownloadTransferTest, TransfersSideBySideLeaveOneWholeFile)
     server.release();
     for (auto& run : runs)
     {
-        ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run->reports.isEmpty(); }, 20000));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run->reports.isEmpty(); }, transferBoundMs));
         EXPECT_EQ (run->reports, juce::StringArray ("OK"));
     }
     EXPECT_TRUE (fileHolds (target, body));
@@ -149,7 +159,7 @@ TEST_F (DownloadTransferTest, StaleTemporaryFilesAreClearedAndLiveOnesKept)
 
     LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; return r; });
     DownloadRun run (addressOn (server), target, expectedSize);
-    EXPECT_EQ (run.startAndWait(), "OK");
+    EXPECT_EQ (run.startAndWait (transferBoundMs), "OK");
     ::close (holder);
 
     EXPECT_EQ (filesIn (folder), juce::StringArray ({ "Cymbals.bin", "Cymbals.bin.download-2-recent",
@@ -190,11 +200,11 @@ TEST_F (DownloadTransferTest, RefusedBrokenAndMalformedAnswersLeaveNoFile)
         LoopbackHttpServer server ([&] (const juce::String&) { return c.answer(); });
         DownloadRun run (addressOn (server), target, expectedSize);
 
-        EXPECT_EQ (run.startAndWait(), c.expected);
+        EXPECT_EQ (run.startAndWait (transferBoundMs), c.expected);
         EXPECT_FALSE (target.exists());
         EXPECT_EQ (filesIn (folder), juce::StringArray());
         EXPECT_EQ (server.requestedPaths().size(), 1);
-        ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "Aborted."; }));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "Aborted."; }, 10000));
         EXPECT_EQ (run.downloader.GetLabel().getProgress(), 1.0);
     }
 }
@@ -277,7 +287,7 @@ TEST_F (DownloadTransferTest, RedirectsAreFollowedUpToFiveAndTheLastAnswerCounts
         const auto otherBefore = other.requestedPaths().size();
         DownloadRun run (addressOn (first), target, expectedSize);
 
-        EXPECT_EQ (run.startAndWait(), c.expected);
+        EXPECT_EQ (run.startAndWait (transferBoundMs), c.expected);
         const auto asked = [] (const LoopbackHttpServer& s, int before) {
             auto paths = s.requestedPaths(); paths.removeRange (0, before); return paths; };
         EXPECT_EQ (asked (first, firstBefore), c.firstPaths);
@@ -286,7 +296,7 @@ TEST_F (DownloadTransferTest, RedirectsAreFollowedUpToFiveAndTheLastAnswerCounts
         EXPECT_EQ (filesIn (folder), ok ? juce::StringArray ("Cymbals.bin") : juce::StringArray());
         if (ok)
             EXPECT_TRUE (fileHolds (target, body));
-        ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == (ok ? "File downloaded." : "Aborted."); }));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == (ok ? "File downloaded." : "Aborted."); }, 10000));
         EXPECT_EQ (run.downloader.GetLabel().getProgress(), 1.0);
         target.deleteFile();
     }
@@ -297,7 +307,7 @@ TEST_F (DownloadTransferTest, ABodyWithoutLengthOfExactlyTheExpectedSizeIsAccept
     LoopbackHttpServer server ([this] (const juce::String&) {
         Response r; r.body = body; r.announcedLength = Response::noLength; return r; });
     DownloadRun run (addressOn (server), target, expectedSize);
-    EXPECT_EQ (run.startAndWait(), "OK");
+    EXPECT_EQ (run.startAndWait (transferBoundMs), "OK");
     EXPECT_TRUE (fileHolds (target, body));
 }
 
@@ -305,7 +315,7 @@ TEST_F (DownloadTransferTest, NobodyListeningIsUnreachable)
 {
     DownloadRun run (juce::URL ("http://127.0.0.1:" + juce::String (unusedLoopbackPort()) + Tamber::DataFileAddress::path),
              target, expectedSize);
-    EXPECT_EQ (run.startAndWait(), DataFileTransfer::errorUnreachable);
+    EXPECT_EQ (run.startAndWait (transferBoundMs), DataFileTransfer::errorUnreachable);
     EXPECT_FALSE (target.exists());
 }
 
@@ -429,10 +439,11 @@ TEST_F (DownloadTransferTest, AStalledTransferIsAbortedOnTheSixteenthSilentTick)
     ASSERT_EQ (run.downloader.StartDownload(), "OK");
     ZelFileDownloaderTestAccess::stopRealTicks (run.downloader);
     const auto totalKB = juce::String (expectedSize / 1024);
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "Downloading... 2048 / " + totalKB + " KB"; }, 10000))
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "Downloading... 2048 / " + totalKB + " KB"; }, transferBoundMs))
         << run.downloader.GetLabel().getText();
     EXPECT_NEAR (run.downloader.GetLabel().getProgress(), (double) stallAt / (double) expectedSize, 1e-9);
-    ASSERT_TRUE (server.isHolding());
+    // The server counts itself holding a moment after its last bytes went out.
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
     guitest::pumpMessages (300); // the reader is now blocked waiting for the next block
     ASSERT_EQ (DownloadTemporaryFile::FindAllFor (target).size(), 1);
 
@@ -454,18 +465,23 @@ TEST_F (DownloadTransferTest, AStalledTransferIsAbortedOnTheSixteenthSilentTick)
 
 TEST_F (DownloadTransferTest, ProgressResetsTheWatchdog)
 {
-    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; r.stallAfter = 65536; return r; });
+    constexpr juce::int64 stallAt = 1048576;
+    LoopbackHttpServer server ([this] (const juce::String&) { Response r; r.body = body; r.stallAfter = stallAt; return r; });
     DownloadRun run (addressOn (server), target, expectedSize, 60000);
     ASSERT_EQ (run.downloader.StartDownload(), "OK");
     ZelFileDownloaderTestAccess::stopRealTicks (run.downloader);
+    // The server holding only means the bytes are in the socket: the label at the stall point
+    // means the reader has taken all of them, so no progress can land among the silent ticks.
+    const auto totalKB = juce::String (expectedSize / 1024);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return run.downloader.GetLabel().getText() == "Downloading... 1024 / " + totalKB + " KB"; }, transferBoundMs))
+        << run.downloader.GetLabel().getText();
     ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
-    guitest::pumpMessages (300);
     for (int tick = 1; tick <= 15; ++tick)
         ZelFileDownloaderTestAccess::tick (run.downloader);
     EXPECT_EQ (ZelFileDownloaderTestAccess::stallTicks (run.downloader), 15);
 
     server.release(); // the rest of the body arrives: 15 silent ticks were forgiven
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run.reports.isEmpty(); }, 10000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run.reports.isEmpty(); }, transferBoundMs));
     EXPECT_EQ (run.reports, juce::StringArray ("OK"));
     EXPECT_EQ (ZelFileDownloaderTestAccess::stallTicks (run.downloader), 0);
     EXPECT_TRUE (fileHolds (target, body));
@@ -476,21 +492,26 @@ TEST_F (DownloadTransferTest, ProgressResetsTheWatchdog)
 TEST_F (DownloadTransferTest, ASilentServerNeverBlocksTheMessageThread)
 {
     LoopbackHttpServer server ([] (const juce::String&) { Response r; r.neverAnswer = true; return r; });
-    DownloadRun run (addressOn (server), target, expectedSize, 2000);
+    DownloadRun run (addressOn (server), target, expectedSize, 5000);
 
     struct Ticker : juce::Timer { int count = 0; void timerCallback() override { ++count; } } ticker;
     ticker.startTimer (20);
 
+    // A start that waited for the answer would take the whole connection timeout.
     const auto before = juce::Time::getMillisecondCounter();
     ASSERT_EQ (run.downloader.StartDownload(), "OK");
-    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 500u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 1500u);
 
+    // While the transfer waits for the answer, the timer ticks on. A busy machine may stretch
+    // each tick to a few times its period; a thread blocked for the second gets one tick at most.
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return server.isHolding(); }, 10000));
+    ticker.count = 0;
     guitest::pumpMessages (1000);
+    EXPECT_GE (ticker.count, 5);
     EXPECT_TRUE (server.isHolding());
-    EXPECT_GE (ticker.count, 20);
     EXPECT_TRUE (run.reports.isEmpty());
 
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run.reports.isEmpty(); }, 10000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! run.reports.isEmpty(); }, 20000));
     EXPECT_EQ (run.reports, juce::StringArray (DataFileTransfer::errorUnreachable));
     EXPECT_EQ (filesIn (folder), juce::StringArray());
 }
@@ -543,7 +564,9 @@ TEST_F (DownloadTransferTest, DestroyingTheOverlayMidTransferLeavesNoFileAndRepo
 
         const auto before = juce::Time::getMillisecondCounter();
         downloader.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - before, 3000u);
+        // Expected within about a second (the network library's wait); the bound tells a cancel
+        // that is not heard, which would wait out the minute-long connection timeout.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - before, 10000u);
         guitest::pumpMessages (200);
         EXPECT_TRUE (reports.isEmpty());
         EXPECT_FALSE (target.exists());

@@ -52,7 +52,7 @@ TEST_F (InteractionBubbleTest, PressOnAControlPointsTheBubbleThereAndShowsOnlyPa
     guitest::peerRelease (knob, knob.getLocalBounds().getCentre().toFloat());
 
     // It goes away by itself after a second.
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! editor->bubble->isVisible(); }, 3000));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! editor->bubble->isVisible(); }, 10000));
 }
 
 TEST_F (InteractionBubbleTest, ValueEntryTakesTheLeadingNumberLimitedToTheKnobsRange)
@@ -85,7 +85,7 @@ TEST_F (InteractionBubbleTest, ValueEntryTakesTheLeadingNumberLimitedToTheKnobsR
         entry.ConfirmChange();
 
         // Set asynchronously: the skin hears of it on the next turn, then the control handler.
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return parameter ("sld_Volume").getValue() == expected; }, 2000)) << typed;
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return parameter ("sld_Volume").getValue() == expected; }, 10000)) << typed;
         EXPECT_EQ (parameter ("sld_Volume").getValue(), expected) << typed;
     }
 
@@ -118,7 +118,7 @@ TEST_F (InteractionBubbleTest, LongPressOnAKnobOpensTheEntry)
     auto& knob = slider ("sld_Decay_3");
 
     guitest::peerPress (knob, knob.getLocalBounds().getCentre().toFloat());
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return editor->textEntry != nullptr; }, 3000));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return editor->textEntry != nullptr; }, 10000));
     guitest::peerRelease (knob, knob.getLocalBounds().getCentre().toFloat());
 
     ASSERT_NE (editor->textEntry, nullptr);

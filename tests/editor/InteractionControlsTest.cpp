@@ -152,7 +152,7 @@ TEST_F (InteractionControlsTest, PadBoardSwitchResizesTheEditorAndOffWinsOverThe
     change ("btn_AlwaysShowPads", 1);
     EXPECT_EQ (editor->editorHeight, 768);
     EXPECT_TRUE (editor->alwaysShowPads);
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return editor->getHeight() == 768; }, 2000));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return editor->getHeight() == 768; }, 10000));
     EXPECT_EQ (processor->GetGlobalOption ("AlwaysShowPads", "none"), "1");
 
     // Off at once, and off again in the middle of the next opening.

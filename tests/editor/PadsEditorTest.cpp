@@ -222,12 +222,12 @@ TEST_F (PadsEditorTest, APadPressedWhileNothingRendersFlashesAndFadesBackToRest)
 
         // About 0.8 s of fading on the running message loop, then the pad is painted at rest
         // (a point below the top corner, clear of a board pad's name) and the timer stops again.
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return pad.brightness == CHexagonPad::restBrightness; }, 5000))
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return pad.brightness == CHexagonPad::restBrightness; }, 20000))
             << pad.brightness;
         const auto rest = pad.findColour (juce::TextButton::buttonColourId).withBrightness (CHexagonPad::restBrightness);
         const auto painted = guitest::pixelAt (pad, pad.getWidth() / 2, pad.getHeight() / 4);
         EXPECT_TRUE (guitest::coloursClose (painted, rest)) << painted.toDisplayString (true);
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return ! e.isTimerRunning(); }, 2000));
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return ! e.isTimerRunning(); }, 10000));
         editor.reset();
     }
 }

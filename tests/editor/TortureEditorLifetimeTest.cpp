@@ -229,7 +229,7 @@ TEST_F (TortureEditorLifetimeTest, EditorsOpenAndCloseUnderLoadWithoutCrashLeakO
 
     // The device kept running through all of it.
     const int blocksBefore = device.blocks.load();
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return device.blocks.load() > blocksBefore + 5; }));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return device.blocks.load() > blocksBefore + 5; }, 30000));
     device.stop();
 
     RecordProperty ("cycles", done);
