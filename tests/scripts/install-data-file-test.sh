@@ -108,10 +108,13 @@ rm -f "$work/slow-source"; mkfifo "$work/slow-source"
 # Three runs killed whole (the shell and its cp, as the OOM killer or a power cut end them). Each
 # run finds the copy the one before left, and removes it before it copies.
 for round in 1 2 3; do
+  # The copy the run before left must be gone and this run's own fed, before this run is killed.
+  earlier=$(find "$data" -name 'Cymbals.bin.installing.*')
   setsid bash "$script" "$work/slow-source" "$data" > "$work/killed-$round.log" 2>&1 &
   installer=$!
   feed "$work/slow-source"
-  wait_until "killed run $round made no copy of 200000 bytes" copies_fed "$data" 1
+  wait_until "killed run $round made no copy of 200000 bytes" \
+    eval '{ [ -z "$earlier" ] || [ ! -e "$earlier" ]; } && copies_fed "$data" 1'
   kill -KILL -- "-$installer"
   { wait "$installer"; } 2> /dev/null || true
   kill "$feeder"; wait "$feeder" || true
